@@ -1,0 +1,41 @@
+# rcbeam_test(NAME SOURCES src... LIBS lib... [ENVIRONMENT var=value...])
+# A GoogleTest executable whose cases CTest lists one by one.
+function(rcbeam_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+endfunction()
+
+# rcbeam_benchmark(NAME SOURCES src... LIBS lib...)
+# A Google Benchmark program; built when the library is there, never run as a test.
+function(rcbeam_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT benchmark_FOUND OR RCBEAM_SANITIZE)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()
+
+# rcbeam_fuzzer(NAME SOURCES src... LIBS lib... CORPUS dir [SECONDS n])
+# A libFuzzer harness, run by CTest for a bounded time over a copy of its corpus.
+function(rcbeam_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT RCBEAM_FUZZ)
+    return()
+  endif()
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 20)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -E env UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+                   sh -c "rm -rf '${work}' && cp -r '${ARG_CORPUS}' '${work}' && \
+exec '$<TARGET_FILE:${name}>' -max_total_time=${ARG_SECONDS} -timeout=5 \
+-rss_limit_mb=2048 -print_final_stats=1 '${work}'")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_SECONDS}0 LABELS fuzz)
+endfunction()
