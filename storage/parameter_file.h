@@ -1,0 +1,35 @@
+#pragma once
+
+#include "section.h"
+
+#include <optional>
+#include <string>
+
+// Why "default.txt" could not be read or written.
+struct StorageError {
+    enum class Kind {
+        Missing,      // no file of that name in the working directory
+        Unreadable,   // not a regular file (a directory, FIFO, device) or the read failed
+        TooLarge,     // more text before the seventh value than a parameter file can hold
+        TooFewValues, // fewer than seven values; valuesFound says how many
+        NotANumber,   // value number valueNumber (1 to 7) is empty or not wholly a decimal number
+        OutOfRange,   // value number valueNumber lies beyond the range of a double
+        NotWritten,   // the new file could not be created, written or put in place
+    };
+    Kind kind;
+    std::string path;    // absolute path of the file
+    std::string detail;  // the offending text (cut short) or the system's reason, may be empty
+    int valueNumber = 0; // for NotANumber and OutOfRange
+    int valuesFound = 0; // for TooFewValues
+
+    // One sentence for the user, naming the file with its directory and what is wrong.
+    std::string message() const;
+};
+
+// Fills all seven fields of the record from "default.txt" in the current working directory, in
+// the order b, dPrime, AsPrime, d, As, fy, fc; on failure leaves the record exactly as it was.
+std::optional<StorageError> bacaData(SectionParameters& record);
+
+// Replaces "default.txt" in the current working directory with the record, atomically: the file
+// holds either the old or the new complete text, never a part.
+std::optional<StorageError> saveData(const SectionParameters& record);
