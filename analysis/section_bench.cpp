@@ -1,0 +1,75 @@
+#include "section.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+namespace {
+
+// Two sections for each of the four conditions, some through the strained-bars depth, so that
+// every branch and every square root of the analysis is in the mix.
+const std::array<SectionParameters, 8> kSections = {{
+    {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = 400},
+    {.b = 300, .dPrime = 60, .d = 500, .AsPrime = 1000, .As = 1400, .fc = 25, .fy = 400},
+    {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 6000, .fc = 25, .fy = 400},
+    {.b = 400, .dPrime = 80, .d = 250, .AsPrime = 2250, .As = 2750, .fc = 20, .fy = 500},
+    {.b = 400, .dPrime = 60, .d = 450, .AsPrime = 200, .As = 400, .fc = 30, .fy = 240},
+    {.b = 300, .dPrime = 60, .d = 500, .AsPrime = 400, .As = 1200, .fc = 25, .fy = 400},
+    {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 40, .fy = 400},
+    {.b = 300, .dPrime = 100, .d = 500, .AsPrime = 0, .As = 500, .fc = 25, .fy = 400},
+}};
+
+bool reachesEveryCondition() {
+    bool under = false, over = false, both = false, one = false;
+    for (const SectionParameters& section : kSections) {
+        const auto result = analyseSection(section);
+        if (!result) {
+            return false;
+        }
+        under = under || result->condition == kUnderReinforced;
+        over = over || result->condition == kOverReinforced;
+        both = both || result->condition == kBothYielding;
+        one = one || result->condition == kOneYields;
+    }
+    return under && over && both && one;
+}
+
+// One iteration is one call, so the reported time is the time per call.
+void BM_AnalyseMixedSections(benchmark::State& state) {
+    if (!reachesEveryCondition()) {
+        state.SkipWithError("the sections no longer reach all four conditions");
+        return;
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        auto result = analyseSection(kSections[next]);
+        benchmark::DoNotOptimize(result);
+        next = (next + 1) % kSections.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AnalyseMixedSections);
+
+void BM_AnalyseOneSection(benchmark::State& state) {
+    const SectionParameters& section = kSections[static_cast<std::size_t>(state.range(0))];
+    const auto outcome = analyseSection(section);
+    if (!outcome) {
+        state.SkipWithError("no result");
+        return;
+    }
+    state.SetLabel(std::string(outcome->condition));
+    for (auto _ : state) {
+        SectionParameters input = section;
+        benchmark::DoNotOptimize(input);
+        auto result = analyseSection(input);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AnalyseOneSection)->DenseRange(0, static_cast<int>(kSections.size()) - 1);
+
+} // namespace
+
+BENCHMARK_MAIN();

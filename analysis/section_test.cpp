@@ -1,0 +1,433 @@
+#include "section.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The moment as the window shows it, in hundredths of a kN-m.
+long hundredths(double value) {
+    return std::lround(value * 100);
+}
+
+// The quantities below repeat the analysis' own expressions, operation for operation, so that a
+// test can prove its section really sits where it claims (on a boundary, at a cause of no
+// result) before it looks at the outcome.
+double K(const SectionParameters& s) {
+    return (0.85 * s.fc) * s.b;
+}
+
+double firstDepth(const SectionParameters& s) {
+    return ((s.As - s.AsPrime) * s.fy) / K(s);
+}
+
+double aLimComp(const SectionParameters& s) {
+    return (Beta1(s.fc) * (600 * s.dPrime)) / (600 + s.fy);
+}
+
+double aBal(const SectionParameters& s) {
+    return (Beta1(s.fc) * (600 * s.d)) / (600 + s.fy);
+}
+
+double bothInTensionDepth(const SectionParameters& s) {
+    return ((s.AsPrime + s.As) * s.fy) / K(s);
+}
+
+double plusRoot(double k, double Bq, double Cq) {
+    return ((-Bq) + std::sqrt((Bq * Bq) - ((4 * k) * Cq))) / (2 * k);
+}
+
+// Depth at which the compression bars are strained but not yielding.
+double strainedBarsDepth(const SectionParameters& s) {
+    const double Bq = (600 * s.AsPrime) - (s.As * s.fy);
+    const double Cq = ((-600 * s.AsPrime) * Beta1(s.fc)) * s.dPrime;
+    return plusRoot(K(s), Bq, Cq);
+}
+
+TEST(Beta1, FollowsTheThreeRulesBitForBit) {
+    struct Case {
+        double fc;
+        double beta1;
+    };
+    // The middle rule is evaluated as ((fc - 30) * 0.05) / 7 subtracted from 0.85; 40.8 and 54
+    // are values where any other order of those operations lands one unit in the last place off.
+    const Case cases[] = {
+        {-5, 0.85},
+        {0, 0.85},
+        {25, 0.85},
+        {30, 0.85},
+        {30.0000001, 0x1.b333332d10781p-1}, // 0.8499999992857142
+        {31, 0x1.af8af8af8af8bp-1},         // 0.8428571428571429
+        {37, 0x1.9999999999999p-1},         // 0.7999999999999999, not 0.8
+        {40.8, 0x1.8bb3ee721a54dp-1},       // 0.7728571428571428
+        {44, 0x1.8p-1},                     // 0.75
+        {51, 0x1.6666666666666p-1},         // 0.7
+        {54, 0x1.5b6db6db6db6dp-1},         // 0.6785714285714285
+        {58, 0x1.4ccccccccccccp-1},         // 0.6499999999999999, one unit below 0.65
+        {58.0000001, 0.65},
+        {60, 0.65},
+        {100, 0.65},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Beta1(c.fc), c.beta1) << "fc = " << c.fc;
+    }
+}
+
+struct Example {
+    const char* name;
+    SectionParameters section;
+    long MnHundredths;
+    std::string_view condition;
+};
+
+void PrintTo(const Example& example, std::ostream* os) {
+    *os << example.name;
+}
+
+class WorkedExample : public testing::TestWithParam<Example> {};
+
+TEST_P(WorkedExample, GivesTheMomentAndCondition) {
+    const Example& example = GetParam();
+    const auto result = analyseSection(example.section);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->condition, example.condition);
+    EXPECT_EQ(hundredths(result->Mn), example.MnHundredths) << "Mn = " << result->Mn;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnalyseSection, WorkedExample,
+    testing::Values(
+        Example{"UnderReinforced",
+                {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = 400},
+                36340,
+                kUnderReinforced},
+        Example{
+            "UnderReinforcedStrainedBars",
+            {.b = 300, .dPrime = 60, .d = 500, .AsPrime = 1000, .As = 1400, .fc = 25, .fy = 400},
+            25775,
+            kUnderReinforced},
+        Example{"OverReinforced",
+                {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 6000, .fc = 25, .fy = 400},
+                74192,
+                kOverReinforced},
+        Example{
+            "OverReinforcedStrainedBars",
+            {.b = 400, .dPrime = 80, .d = 250, .AsPrime = 2250, .As = 2750, .fc = 20, .fy = 500},
+            23455,
+            kOverReinforced},
+        Example{"BothYielding",
+                {.b = 400, .dPrime = 60, .d = 450, .AsPrime = 200, .As = 400, .fc = 30, .fy = 240},
+                6378,
+                kBothYielding},
+        Example{"OneYields",
+                {.b = 300, .dPrime = 60, .d = 500, .AsPrime = 400, .As = 1200, .fc = 25, .fy = 400},
+                22254,
+                kOneYields},
+        Example{"UnderReinforcedMiddleBeta1",
+                {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 40, .fy = 400},
+                37263,
+                kUnderReinforced},
+        Example{"BothYieldingNoCompressionBars",
+                {.b = 300, .dPrime = 100, .d = 500, .AsPrime = 0, .As = 500, .fc = 25, .fy = 400},
+                9686,
+                kBothYielding}),
+    [](const testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
+
+// The block is deeper than balanced only because the compression bars are strained short of
+// yield; the moment must carry their reduced force, although the depth solved for the
+// over-reinforced section ends up shallower than the balanced depth.
+TEST(AnalyseSection, OverReinforcedKeepsTheStrainedBarForce) {
+    const SectionParameters s{
+        .b = 400, .dPrime = 80, .d = 250, .AsPrime = 2250, .As = 2750, .fc = 20, .fy = 500};
+    ASSERT_LT(firstDepth(s), aLimComp(s));
+    const double strained = strainedBarsDepth(s);
+    EXPECT_EQ(hundredths(strained), 11804);
+    EXPECT_EQ(hundredths(aBal(s)), 11591);
+    const double over =
+        plusRoot(K(s), (s.AsPrime * s.fy) + (600 * s.As), ((-600 * s.As) * Beta1(s.fc)) * s.d);
+    EXPECT_EQ(hundredths(over), 10124);
+    const double yieldingBarsMn =
+        ((K(s) * over) * (s.d - (over / 2)) + (s.AsPrime * s.fy) * (s.d - s.dPrime)) / 1e6;
+    EXPECT_EQ(hundredths(yieldingBarsMn), 32851);
+
+    const auto result = analyseSection(s);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->condition, kOverReinforced);
+    EXPECT_EQ(hundredths(result->Mn), 23455);
+}
+
+struct Boundary {
+    const char* name;
+    SectionParameters section;
+    bool (*onBoundary)(const SectionParameters&);
+    std::string_view condition;
+    // One unit in the last place of this field, towards `towards`, crosses the boundary.
+    double SectionParameters::*nudged;
+    double towards;
+    std::string_view conditionPast;
+};
+
+void PrintTo(const Boundary& boundary, std::ostream* os) {
+    *os << boundary.name;
+}
+
+class StrictBoundary : public testing::TestWithParam<Boundary> {};
+
+TEST_P(StrictBoundary, EqualityStaysOnTheNotTakenSide) {
+    const Boundary& boundary = GetParam();
+    ASSERT_TRUE(boundary.onBoundary(boundary.section));
+    const auto result = analyseSection(boundary.section);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->condition, boundary.condition);
+
+    SectionParameters past = boundary.section;
+    past.*boundary.nudged = std::nextafter(past.*boundary.nudged, boundary.towards);
+    const auto pastResult = analyseSection(past);
+    ASSERT_TRUE(pastResult.has_value());
+    EXPECT_EQ(pastResult->condition, boundary.conditionPast);
+}
+
+// With fc = 20, 0.85 * fc rounds to exactly 17 and 0.85 * (600 * x) to exactly 510 * x for the
+// whole numbers used here, so each depth below comes out as an exact small number.
+INSTANTIATE_TEST_SUITE_P(
+    AnalyseSection, StrictBoundary,
+    testing::Values(
+        // Taking the strained-bars depth here would have moved the block below the compression
+        // bars; left at the first estimate it stays above them.
+        Boundary{
+            "FirstEstimateAtCompressionLimit",
+            {.b = 400, .dPrime = 100, .d = 500, .AsPrime = 1200, .As = 2067, .fc = 20, .fy = 400},
+            [](const SectionParameters& s) {
+                return firstDepth(s) == aLimComp(s) && strainedBarsDepth(s) > s.dPrime;
+            },
+            kOneYields,
+            &SectionParameters::As,
+            0,
+            kUnderReinforced},
+        Boundary{"DepthAtCompressionBars",
+                 {.b = 100, .dPrime = 40, .d = 500, .AsPrime = 30, .As = 200, .fc = 20, .fy = 400},
+                 [](const SectionParameters& s) {
+                     return firstDepth(s) >= aLimComp(s) && firstDepth(s) == s.dPrime;
+                 },
+                 kOneYields,
+                 &SectionParameters::dPrime,
+                 0,
+                 kUnderReinforced},
+        Boundary{"BothInTensionDepthAtCompressionBars",
+                 {.b = 100, .dPrime = 40, .d = 500, .AsPrime = 20, .As = 150, .fc = 20, .fy = 400},
+                 [](const SectionParameters& s) {
+                     return firstDepth(s) >= aLimComp(s) && firstDepth(s) < s.dPrime &&
+                            bothInTensionDepth(s) == s.dPrime;
+                 },
+                 kBothYielding,
+                 &SectionParameters::dPrime,
+                 0,
+                 kOneYields},
+        Boundary{
+            "DepthAtBalanced",
+            {.b = 400, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 4935, .fc = 20, .fy = 400},
+            [](const SectionParameters& s) {
+                return firstDepth(s) >= aLimComp(s) && firstDepth(s) > s.dPrime &&
+                       firstDepth(s) == aBal(s);
+            },
+            kUnderReinforced,
+            &SectionParameters::d,
+            0,
+            kOverReinforced}),
+    [](const testing::TestParamInfo<Boundary>& info) { return std::string(info.param.name); });
+
+struct NoResult {
+    const char* name;
+    SectionParameters section;
+    bool (*causeHolds)(const SectionParameters&);
+};
+
+void PrintTo(const NoResult& cause, std::ostream* os) {
+    *os << cause.name;
+}
+
+class NoResultCause : public testing::TestWithParam<NoResult> {};
+
+TEST_P(NoResultCause, GivesNoResult) {
+    const NoResult& c = GetParam();
+    ASSERT_TRUE(c.causeHolds(c.section));
+    const auto result = analyseSection(c.section);
+    EXPECT_FALSE(result.has_value()) << "Mn = " << result->Mn << ", " << result->condition;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnalyseSection, NoResultCause,
+    testing::Values(
+        NoResult{"ZeroWidth",
+                 {.b = 0, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = 400},
+                 [](const SectionParameters& s) { return K(s) == 0; }},
+        NoResult{"ZeroConcreteStrength",
+                 {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 0, .fy = 400},
+                 [](const SectionParameters& s) { return K(s) == 0; }},
+        NoResult{
+            "NegativeZeroConcreteStrength",
+            {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = -0.0, .fy = 400},
+            [](const SectionParameters& s) { return K(s) == 0 && std::signbit(K(s)); }},
+        NoResult{
+            "SteelStrengthMinus600",
+            {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = -600},
+            [](const SectionParameters& s) { return 600 + s.fy == 0; }},
+        NoResult{"NoBarsAtAll",
+                 {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 0, .As = 0, .fc = 25, .fy = 400},
+                 [](const SectionParameters& s) {
+                     return firstDepth(s) < aLimComp(s) && strainedBarsDepth(s) == 0;
+                 }},
+        NoResult{
+            "NegativeUnderTheRoot",
+            {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 400, .As = 600, .fc = -25, .fy = 400},
+            [](const SectionParameters& s) {
+                const double Bq = (600 * s.AsPrime) - (s.As * s.fy);
+                const double Cq = ((-600 * s.AsPrime) * Beta1(s.fc)) * s.dPrime;
+                return firstDepth(s) < aLimComp(s) && (Bq * Bq) - ((4 * K(s)) * Cq) < 0;
+            }},
+        NoResult{
+            "InfiniteKDividedAway",
+            {.b = 1e308, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 1e10, .fy = 400},
+            [](const SectionParameters& s) { return std::isinf(K(s)) && firstDepth(s) == 0; }},
+        // Every depth is 0 / inf = 0 and every later quantity finite: only the overflow of K
+        // itself tells that this section has no moment.
+        NoResult{
+            "InfiniteKWithFiniteMoment",
+            {.b = 1e308, .dPrime = 0, .d = 500, .AsPrime = 600, .As = 2000, .fc = 1e10, .fy = 400},
+            [](const SectionParameters& s) {
+                return std::isinf(K(s)) && firstDepth(s) == 0 && aLimComp(s) == 0 &&
+                       bothInTensionDepth(s) == 0;
+            }},
+        // The balanced depth overflows, yet the moment of the under-reinforced section that a
+        // failed comparison against infinity would pick stays finite.
+        NoResult{"InfiniteBalancedDepth",
+                 {.b = 1, .dPrime = 0.5, .d = 1e306, .AsPrime = 1, .As = 2, .fc = 1, .fy = 1},
+                 [](const SectionParameters& s) {
+                     return std::isinf(aBal(s)) && firstDepth(s) >= aLimComp(s) &&
+                            firstDepth(s) > s.dPrime &&
+                            std::isfinite(((K(s) * firstDepth(s)) * s.d + s.AsPrime * s.fy * s.d));
+                 }}),
+    [](const testing::TestParamInfo<NoResult>& info) { return std::string(info.param.name); });
+
+// Wide magnitudes, both signs and signed zeros, drawn from the engine's raw bits so that the
+// sample does not depend on the standard library's distributions.
+class SectionSampler {
+public:
+    SectionParameters next() {
+        return {.b = value(),
+                .dPrime = value(),
+                .d = value(),
+                .AsPrime = value(),
+                .As = value(),
+                .fc = value(),
+                .fy = value()};
+    }
+
+private:
+    double unit() { return static_cast<double>(engine_() >> 11) * 0x1p-53; }
+    double value() {
+        const double pick = unit();
+        if (pick < 0.04) {
+            return 0.0;
+        }
+        if (pick < 0.06) {
+            return -0.0;
+        }
+        const double sign = unit() < 0.15 ? -1.0 : 1.0;
+        const double exponent = unit() < 0.9 ? -1 + unit() * 5 : -310 + unit() * 620;
+        return sign * std::pow(10.0, exponent);
+    }
+
+    std::mt19937_64 engine_{20240611};
+};
+
+TEST(AnalyseSection, AnySectionGivesNoResultOrAFiniteMomentWithOneOfTheTexts) {
+    const std::array<std::string_view, 4> texts = {kUnderReinforced, kOverReinforced, kBothYielding,
+                                                   kOneYields};
+    std::array<int, 4> byText{};
+    int none = 0;
+    SectionSampler sampler;
+    for (int i = 0; i < 4000; ++i) {
+        const SectionParameters s = sampler.next();
+        const auto result = analyseSection(s);
+        if (!result) {
+            ++none;
+            continue;
+        }
+        ASSERT_TRUE(std::isfinite(result->Mn))
+            << std::hexfloat << s.b << ' ' << s.dPrime << ' ' << s.d << ' ' << s.AsPrime << ' '
+            << s.As << ' ' << s.fc << ' ' << s.fy;
+        std::size_t text = 0;
+        while (text < texts.size() && texts[text] != result->condition) {
+            ++text;
+        }
+        ASSERT_LT(text, texts.size()) << result->condition;
+        ++byText[text];
+    }
+    // A sample that misses an outcome would prove nothing about it.
+    EXPECT_GT(none, 0);
+    for (std::size_t text = 0; text < texts.size(); ++text) {
+        EXPECT_GT(byText[text], 0) << texts[text];
+    }
+}
+
+// Both groups yield and the block reaches below the compression bars: the concrete and the
+// compression bars together must balance the tension bars. The depth is recovered from the
+// moment taken about the tension bars, so a wrong depth or a wrong lever arm both show.
+TEST(AnalyseSection, UnderReinforcedBalancesTheForces) {
+    const SectionParameters sections[] = {
+        {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = 400},
+        {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 40, .fy = 400},
+        {.b = 250, .dPrime = 40, .d = 450, .AsPrime = 400, .As = 1800, .fc = 35, .fy = 420},
+        {.b = 1200, .dPrime = 75, .d = 1400, .AsPrime = 3000, .As = 16000, .fc = 60, .fy = 550},
+    };
+    for (const SectionParameters& s : sections) {
+        SCOPED_TRACE(testing::Message() << "b = " << s.b << ", As = " << s.As << ", fc = " << s.fc);
+        ASSERT_GE(firstDepth(s), aLimComp(s));
+        const auto result = analyseSection(s);
+        ASSERT_TRUE(result.has_value());
+        ASSERT_EQ(result->condition, kUnderReinforced);
+
+        const double Cs = s.AsPrime * s.fy;
+        const double concreteMoment = result->Mn * 1e6 - Cs * (s.d - s.dPrime);
+        const double a = s.d - std::sqrt(s.d * s.d - 2 * concreteMoment / K(s));
+        const double T = s.As * s.fy;
+        EXPECT_LT(std::abs(K(s) * a + Cs - T) / T, 1e-12) << "a = " << a;
+    }
+}
+
+// Without compression bars the section is the singly reinforced one of the textbooks, whichever
+// side of the bars' level the block ends on.
+TEST(AnalyseSection, NoCompressionBarsGiveTheSinglyReinforcedMoment) {
+    struct Case {
+        SectionParameters section;
+        std::string_view condition;
+    };
+    const Case cases[] = {
+        {{.b = 300, .dPrime = 100, .d = 500, .AsPrime = 0, .As = 500, .fc = 25, .fy = 400},
+         kBothYielding},
+        {{.b = 300, .dPrime = 20, .d = 500, .AsPrime = 0, .As = 500, .fc = 25, .fy = 400},
+         kUnderReinforced},
+        {{.b = 300, .dPrime = 50, .d = 500, .AsPrime = 0, .As = 1500, .fc = 25, .fy = 400},
+         kUnderReinforced},
+        {{.b = 250, .dPrime = 60, .d = 450, .AsPrime = 0, .As = 1500, .fc = 45, .fy = 500},
+         kUnderReinforced},
+    };
+    for (const Case& c : cases) {
+        const SectionParameters& s = c.section;
+        SCOPED_TRACE(testing::Message() << "dPrime = " << s.dPrime << ", As = " << s.As);
+        const auto result = analyseSection(s);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->condition, c.condition);
+        const double a = s.As * s.fy / K(s);
+        EXPECT_DOUBLE_EQ(result->Mn, s.As * s.fy * (s.d - a / 2) / 1e6);
+    }
+}
+
+} // namespace
