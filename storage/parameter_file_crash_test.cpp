@@ -1,0 +1,148 @@
+#include "parameter_file.h"
+#include "scratch_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+SectionParameters recordOf(double b, double dPrime, double AsPrime, double d, double As, double fy,
+                           double fc) {
+    SectionParameters record{};
+    record.b = b;
+    record.dPrime = dPrime;
+    record.AsPrime = AsPrime;
+    record.d = d;
+    record.As = As;
+    record.fy = fy;
+    record.fc = fc;
+    return record;
+}
+
+// Of different lengths, so that a file holding a mixture or a part of them is told apart.
+const SectionParameters kShort = recordOf(300, 50, 402, 450, 982, 400, 25);
+const std::string kShortText = "300,50,402,450,982\r\n400,25\r\n";
+const SectionParameters kLong = recordOf(1.0 / 3, -0.1, 5e-324, 1.7976931348623157e308,
+                                         -2.2250738585072014e-308, 0.30000000000000004, 1e-7);
+const std::string kLongText = "0.3333333333333333,-0.1,5e-324,1.7976931348623157e+308,"
+                              "-2.2250738585072014e-308\r\n0.30000000000000004,1e-07\r\n";
+
+bool sameRecord(const SectionParameters& a, const SectionParameters& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+std::string fileBytes() {
+    std::ifstream in("default.txt", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Kills and reaps the saving child however the round ends, so that no failed assertion leaves
+// it running.
+class SavingChild {
+public:
+    SavingChild() {
+        int pipe[2];
+        if (::pipe(pipe) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(pipe[0]);
+            bool started = false;
+            for (;;) {
+                if (saveData(kLong) || saveData(kShort)) {
+                    ::_exit(1);
+                }
+                if (!started) {
+                    started = ::write(pipe[1], "s", 1) == 1;
+                    ::close(pipe[1]);
+                }
+            }
+        }
+        ::close(pipe[1]);
+        char byte = 0;
+        started_ = pid_ > 0 && ::read(pipe[0], &byte, 1) == 1;
+        ::close(pipe[0]);
+    }
+    SavingChild(const SavingChild&) = delete;
+    SavingChild& operator=(const SavingChild&) = delete;
+    ~SavingChild() { killed(); }
+
+    // Whether the child was saving, one save at least behind it, when the kill reached it.
+    bool started() const { return started_; }
+
+    bool killed() {
+        if (pid_ <= 0) {
+            return false;
+        }
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        const bool reaped = ::waitpid(pid_, &status, 0) == pid_;
+        pid_ = -1;
+        return reaped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool started_ = false;
+};
+
+TEST(ParameterFileCrash, SaveKilledAtAnyMomentLeavesACompleteRecord) {
+    const ScratchDirectory scratch;
+    ASSERT_EQ(saveData(kShort), std::nullopt);
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    // A save takes about half a millisecond here, so kills land all over several saves.
+    std::uniform_int_distribution<int> delayMicroseconds(0, 2000);
+
+    int shortSeen = 0;
+    int longSeen = 0;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        SavingChild child;
+        ASSERT_TRUE(child.started()) << "the saving child did not complete its first save";
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        ASSERT_TRUE(child.killed()) << "the child ended before the kill: a save failed";
+
+        SectionParameters read{};
+        const auto error = bacaData(read);
+        ASSERT_EQ(error, std::nullopt) << error->message();
+        const std::string bytes = fileBytes();
+        if (sameRecord(read, kShort) && bytes == kShortText) {
+            ++shortSeen;
+        } else if (sameRecord(read, kLong) && bytes == kLongText) {
+            ++longSeen;
+        } else {
+            FAIL() << "the file holds neither record whole: " << bytes;
+        }
+    }
+
+    // QSaveFile links its unnamed temporary file under a random name just before the rename, so
+    // a kill between the two leaves that name behind; the next saves are not disturbed by it.
+    int leftovers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+        leftovers += entry.path().filename() != "default.txt";
+    }
+    RecordProperty("short_record_seen", shortSeen);
+    RecordProperty("long_record_seen", longSeen);
+    RecordProperty("leftover_temporary_files", leftovers);
+    std::printf("short record %d times, long record %d times, %d temporary files left over\n",
+                shortSeen, longSeen, leftovers);
+}
+
+} // namespace

@@ -1,0 +1,593 @@
+#include "parameter_file.h"
+#include "scratch_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <locale>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::string_literals;
+using Kind = StorageError::Kind;
+using Values = std::array<double, 7>; // exchange order: b, dPrime, AsPrime, d, As, fy, fc
+using Bits = std::array<std::uint64_t, 7>;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMax = std::numeric_limits<double>::max();
+constexpr double kTiniest = std::numeric_limits<double>::denorm_min();
+constexpr double kLargestSubnormal = 2.2250738585072009e-308;
+
+constexpr Values kBeam = {300, 50, 402, 450, 982, 400, 25};
+const std::string kBeamText = "300,50,402,450,982\r\n400,25\r\n";
+
+// Written field by field so that a mistake in the storage's own ordering cannot cancel out.
+SectionParameters recordOf(const Values& v) {
+    SectionParameters record{};
+    record.b = v[0];
+    record.dPrime = v[1];
+    record.AsPrime = v[2];
+    record.d = v[3];
+    record.As = v[4];
+    record.fy = v[5];
+    record.fc = v[6];
+    return record;
+}
+
+Bits bitsOf(const SectionParameters& r) {
+    return {std::bit_cast<std::uint64_t>(r.b),       std::bit_cast<std::uint64_t>(r.dPrime),
+            std::bit_cast<std::uint64_t>(r.AsPrime), std::bit_cast<std::uint64_t>(r.d),
+            std::bit_cast<std::uint64_t>(r.As),      std::bit_cast<std::uint64_t>(r.fy),
+            std::bit_cast<std::uint64_t>(r.fc)};
+}
+
+Bits bitsOf(const Values& v) {
+    return bitsOf(recordOf(v));
+}
+
+// What a failed read must leave behind: values that no test file holds.
+const SectionParameters kUntouched = recordOf({-1.25, -2.5, -3.75, -5, -6.25, -7.5, -8.75});
+
+void writeFile(const std::string& bytes) {
+    std::ofstream out("default.txt", std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.flush()) << "could not write the test file";
+}
+
+std::string fileBytes() {
+    std::ifstream in("default.txt", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> directoryEntries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+class ParameterFileTest : public ::testing::Test {
+protected:
+    std::string expectedPath() const { return (scratch_.path() / "default.txt").string(); }
+
+    // Saves the values, reads them back into a record that held other values, and says whether
+    // every bit came back.
+    void expectRoundTrip(const Values& values) {
+        ASSERT_EQ(saveData(recordOf(values)), std::nullopt);
+        SectionParameters read = kUntouched;
+        const auto error = bacaData(read);
+        ASSERT_EQ(error, std::nullopt) << error->message() << "\nfile: " << fileBytes();
+        EXPECT_EQ(bitsOf(read), bitsOf(values)) << "file: " << fileBytes();
+    }
+
+    void expectRefused(Kind kind) {
+        SectionParameters record = kUntouched;
+        const auto error = bacaData(record);
+        ASSERT_NE(error, std::nullopt);
+        EXPECT_EQ(error->kind, kind) << error->message();
+        EXPECT_EQ(error->path, expectedPath());
+        EXPECT_EQ(bitsOf(record), bitsOf(kUntouched));
+    }
+
+    ScratchDirectory scratch_;
+};
+
+TEST_F(ParameterFileTest, SaveWritesExactlyTheTwoLines) {
+    struct Case {
+        Values values;
+        std::string text;
+    };
+    const Case cases[] = {
+        {kBeam, kBeamText},
+        {{0.5, -12.25, -0.0, 1e20, kTiniest, 1.0 / 3, 2.5e-3},
+         "0.5,-12.25,-0,1e+20,5e-324\r\n0.3333333333333333,0.0025\r\n"},
+        {{-kMax, 0, 1e-7, 123456.789, 0.1 + 0.2, 1e16, 4503599627370497},
+         "-1.7976931348623157e+308,0,1e-07,123456.789,0.30000000000000004\r\n"
+         "1e+16,4503599627370497\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // A longer file with surplus lines must give way to exactly the new two lines.
+        writeFile("1111111111,2222222222,3333333333\r\n4,5\r\n6,7\r\nsurplus\r\n");
+        ASSERT_EQ(saveData(recordOf(c.values)), std::nullopt);
+        EXPECT_EQ(fileBytes(), c.text);
+        ASSERT_EQ(saveData(recordOf(c.values)), std::nullopt);
+        EXPECT_EQ(fileBytes(), c.text);
+    }
+    EXPECT_EQ(directoryEntries(), std::vector<std::string>{"default.txt"});
+}
+
+TEST_F(ParameterFileTest, RoundTripKeepsEveryBitOfAwkwardValues) {
+    const std::vector<double> awkward = {1.0 / 3,
+                                         0.1,
+                                         -0.0,
+                                         0.0,
+                                         kTiniest,
+                                         -kTiniest,
+                                         kLargestSubnormal,
+                                         std::numeric_limits<double>::min(),
+                                         kMax,
+                                         -kMax,
+                                         -273.15,
+                                         300,
+                                         1e23,
+                                         9007199254740993.0,
+                                         5e-310,
+                                         -1e-5};
+    // Every value once in every position, as each line and each field ends differently.
+    for (std::size_t start = 0; start < awkward.size(); ++start) {
+        Values values{};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            values[i] = awkward[(start + i) % awkward.size()];
+        }
+        expectRoundTrip(values);
+    }
+}
+
+TEST_F(ParameterFileTest, RoundTripKeepsEveryBitOfRandomValues) {
+    constexpr std::uint64_t kSeed = 20240607;
+    std::mt19937_64 random(kSeed);
+    SCOPED_TRACE("seed " + std::to_string(kSeed));
+    for (int record = 0; record < 430; ++record) {
+        Values values{};
+        for (double& value : values) {
+            do {
+                value = std::bit_cast<double>(random());
+            } while (!std::isfinite(value));
+        }
+        expectRoundTrip(values);
+        if (HasFatalFailure() || HasNonfatalFailure()) {
+            return;
+        }
+    }
+}
+
+struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+// Puts the locales back however the test ends, for a run of all tests in one process.
+struct LocaleRestorer {
+    std::locale previous = std::locale();
+    ~LocaleRestorer() {
+        std::locale::global(previous);
+        std::setlocale(LC_ALL, "C");
+    }
+};
+
+TEST_F(ParameterFileTest, CommaDecimalStreamLocaleLeavesThePoint) {
+    const LocaleRestorer restorer;
+    std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    std::ostringstream probe;
+    probe << 1234.5;
+    EXPECT_EQ(probe.str(), "1.234,5") << "the comma locale did not take effect";
+
+    ASSERT_EQ(saveData(recordOf({1234.5, 50.25, 402, 450, 982, 0.5, 27.5})), std::nullopt);
+    EXPECT_EQ(fileBytes(), "1234.5,50.25,402,450,982\r\n0.5,27.5\r\n");
+    SectionParameters read = kUntouched;
+    EXPECT_EQ(bacaData(read), std::nullopt);
+    EXPECT_EQ(bitsOf(read), bitsOf(Values{1234.5, 50.25, 402, 450, 982, 0.5, 27.5}));
+}
+
+// A C locale whose decimal separator is a comma: an installed one, or else one compiled from the
+// system's locale sources into the scratch directory, as a bare machine has only C and POSIX.
+std::optional<std::string> commaCLocale(const std::filesystem::path& scratch) {
+    const auto isComma = [](const char* name) {
+        return std::setlocale(LC_ALL, name) != nullptr &&
+               std::string(std::localeconv()->decimal_point) == ",";
+    };
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
+                             "nl_NL.UTF-8", "es_ES.UTF-8", "de_DE", "fr_FR"}) {
+        if (isComma(name)) {
+            return name;
+        }
+    }
+    if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE")) {
+        return std::nullopt;
+    }
+    const auto directory = scratch / "locales";
+    std::filesystem::create_directory(directory);
+    const std::string command = "localedef -c -i de_DE -f ISO-8859-1 '" +
+                                (directory / "de_DE.ISO-8859-1").string() + "' >/dev/null 2>&1";
+    [[maybe_unused]] const int status = std::system(command.c_str());
+    ::setenv("LOCPATH", directory.c_str(), 1);
+    if (isComma("de_DE.ISO-8859-1")) {
+        return "de_DE.ISO-8859-1";
+    }
+    return std::nullopt;
+}
+
+TEST_F(ParameterFileTest, CommaDecimalCLocaleLeavesThePoint) {
+    const LocaleRestorer restorer;
+    const auto name = commaCLocale(scratch_.path());
+    if (!name) {
+        GTEST_SKIP() << "no locale with a decimal comma is installed or can be built";
+    }
+    char probe[32];
+    std::snprintf(probe, sizeof probe, "%g", 0.5);
+    EXPECT_STREQ(probe, "0,5") << *name << " did not take effect";
+
+    ASSERT_EQ(saveData(recordOf({300.5, 50.25, 402, 450, 982, 0.5, 27.5})), std::nullopt);
+    EXPECT_EQ(fileBytes(), "300.5,50.25,402,450,982\r\n0.5,27.5\r\n");
+    SectionParameters read = kUntouched;
+    EXPECT_EQ(bacaData(read), std::nullopt);
+    EXPECT_EQ(bitsOf(read), bitsOf(Values{300.5, 50.25, 402, 450, 982, 0.5, 27.5}));
+}
+
+TEST_F(ParameterFileTest, ReadAcceptsTheseForms) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Values values;
+    };
+    const std::string maxAsInteger = "17976931348623157" + std::string(292, '0');
+    const Case cases[] = {
+        {"as written", kBeamText, kBeam},
+        {"LF line ends", "300,50,402,450,982\n400,25\n", kBeam},
+        {"CR line ends", "300,50,402,450,982\r400,25\r", kBeam},
+        {"no final line end", "300,50,402,450,982\r\n400,25", kBeam},
+        {"blanks and tabs", " 300 ,\t50\t,  402,450 ,982\t\r\n\t400 , 25 \r\n", kBeam},
+        {"byte-order mark", "\xEF\xBB\xBF" + kBeamText, kBeam},
+        {"one value a line", "300\r\n50\r\n402\r\n450\r\n982\r\n400\r\n25\r\n", kBeam},
+        {"one line", "300,50,402,450,982,400,25", kBeam},
+        {"blank lines", "\r\n\n \t\r\n300,50,402,450,982\r\n\r\n\n\r400,25\r\n", kBeam},
+        {"lines after the seventh value", kBeamText + "rubbish,,\r\n\x01\r\n", kBeam},
+        {"fields after the seventh value", "300,50,402,450,982\r\n400,25,,x\r\n", kBeam},
+        {"exponents and plus signs", "3e2,+5E1,4.02e+2,+450E-0,9820e-1\r\n4E+02,+2.5e1\r\n", kBeam},
+        {"points, zeros and signs",
+         ".5,5.,-.5,-0,0300,-0.0e0,+1.50\r\n",
+         {0.5, 5, -0.5, -0.0, 300, -0.0, 1.5}},
+        {"underflow to subnormal or zero",
+         "5e-324,2.4703282292062328e-324,1e-400,-1e-400,1e-99999999999999999999,"
+         "2.2250738585072011e-308,-0.00000000000000000001e-310\r\n",
+         {kTiniest, kTiniest, 0.0, -0.0, 0.0, kLargestSubnormal, -0.0}},
+        {"edges of the range",
+         "1.7976931348623157e308,-1.7976931348623158e308,0e99999999999999999999," + maxAsInteger +
+             ",0.1e-322,1,2\r\n",
+         {kMax, -kMax, 0.0, kMax, 1e-323, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.text);
+        SectionParameters read = kUntouched;
+        const auto error = bacaData(read);
+        ASSERT_EQ(error, std::nullopt) << error->message();
+        EXPECT_EQ(bitsOf(read), bitsOf(c.values));
+    }
+}
+
+// The beam's file with one field's text replaced (position 1 to 7).
+std::string beamTextWith(int position, const std::string& field) {
+    std::vector<std::string> fields = {"300", "50", "402", "450", "982", "400", "25"};
+    fields[static_cast<std::size_t>(position - 1)] = field;
+    std::string text;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        text += fields[i] + (i == 4 || i == 6 ? "\r\n" : ",");
+    }
+    return text;
+}
+
+TEST_F(ParameterFileTest, ReadRefusesMalformedTextAndLeavesTheRecord) {
+    struct Case {
+        std::string text;
+        Kind kind;
+        int valueNumber;
+        int valuesFound;
+        std::string detail;
+    };
+    std::string accented = "x";
+    for (int i = 0; i < 20; ++i) {
+        accented += "\xC3\xA9";
+    }
+    const std::string hugeExponent = "0.00000000001e99999999999999999999";
+    const Case cases[] = {
+        {"", Kind::TooFewValues, 0, 0, ""},
+        {"\xEF\xBB\xBF\r\n \t\r\n\n", Kind::TooFewValues, 0, 0, ""},
+        {"300,50,402\r\n", Kind::TooFewValues, 0, 3, ""},
+        {"300,50,402,450,982\r\n400\r\n", Kind::TooFewValues, 0, 6, ""},
+        {"300,,402,450,982\r\n400,25\r\n", Kind::NotANumber, 2, 0, ""},
+        {",300,50,402,450,982\r\n400,25\r\n", Kind::NotANumber, 1, 0, ""},
+        {"300,50,402,450,982,\r\n400,25\r\n", Kind::NotANumber, 6, 0, ""},
+        {"300,50,402,450,982\r\n400, \t\r\n", Kind::NotANumber, 7, 0, ""},
+        {"300,50,402,450,982\r\n400,", Kind::NotANumber, 7, 0, ""},
+        {beamTextWith(3, "12abc"), Kind::NotANumber, 3, 0, "12abc"},
+        {beamTextWith(7, "\"1,5\""), Kind::NotANumber, 7, 0, "\"1"},
+        {beamTextWith(1, "&H10"), Kind::NotANumber, 1, 0, "&H10"},
+        {beamTextWith(2, "nan"), Kind::NotANumber, 2, 0, "nan"},
+        {beamTextWith(2, "inf"), Kind::NotANumber, 2, 0, "inf"},
+        {beamTextWith(2, "-Infinity"), Kind::NotANumber, 2, 0, "-Infinity"},
+        {beamTextWith(4, "0x1p3"), Kind::NotANumber, 4, 0, "0x1p3"},
+        {beamTextWith(4, "2.5d2"), Kind::NotANumber, 4, 0, "2.5d2"},
+        {beamTextWith(5, "3 00"), Kind::NotANumber, 5, 0, "3 00"},
+        {beamTextWith(5, "1e"), Kind::NotANumber, 5, 0, "1e"},
+        {beamTextWith(5, "e5"), Kind::NotANumber, 5, 0, "e5"},
+        {beamTextWith(6, "."), Kind::NotANumber, 6, 0, "."},
+        {beamTextWith(6, "-"), Kind::NotANumber, 6, 0, "-"},
+        {beamTextWith(6, "+-1"), Kind::NotANumber, 6, 0, "+-1"},
+        {beamTextWith(6, "1.2.3"), Kind::NotANumber, 6, 0, "1.2.3"},
+        {beamTextWith(6, "1e+-5"), Kind::NotANumber, 6, 0, "1e+-5"},
+        {beamTextWith(1, "\f300"), Kind::NotANumber, 1, 0, "?300"},
+        {beamTextWith(1, "30\0"s), Kind::NotANumber, 1, 0, "30?"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" + kBeamText, Kind::NotANumber, 1, 0,
+         "\xEF\xBB\xBF"
+         "300"},
+        {beamTextWith(7, "1234567890123456789012345678901234567890x"), Kind::NotANumber, 7, 0,
+         "123456789012345678901234567890\u2026"},
+        // The cut may not fall inside a two-byte character.
+        {beamTextWith(7, accented), Kind::NotANumber, 7, 0, accented.substr(0, 29) + "\u2026"},
+        {beamTextWith(5, "1e400"), Kind::OutOfRange, 5, 0, "1e400"},
+        {beamTextWith(1, "-1.7976931348623159e308"), Kind::OutOfRange, 1, 0,
+         "-1.7976931348623159e308"},
+        {beamTextWith(2, hugeExponent), Kind::OutOfRange, 2, 0,
+         hugeExponent.substr(0, 30) + "\u2026"},
+        // The first fault in the file is the one reported.
+        {"300,x,402,1e999\r\n", Kind::NotANumber, 2, 0, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        writeFile(c.text);
+        SectionParameters record = kUntouched;
+        const auto error = bacaData(record);
+        ASSERT_NE(error, std::nullopt);
+        EXPECT_EQ(error->kind, c.kind) << error->message();
+        EXPECT_EQ(error->valueNumber, c.valueNumber);
+        EXPECT_EQ(error->valuesFound, c.valuesFound);
+        EXPECT_EQ(error->detail, c.detail);
+        EXPECT_EQ(error->path, expectedPath());
+        EXPECT_EQ(bitsOf(record), bitsOf(kUntouched));
+    }
+}
+
+TEST_F(ParameterFileTest, ReadRefusesWhatIsNotARegularFileWithoutBlocking) {
+    // A read that blocks ends the test process instead of hanging the suite.
+    ::alarm(20);
+
+    expectRefused(Kind::Missing);
+
+    ASSERT_EQ(::symlink("no-such-target", "default.txt"), 0);
+    expectRefused(Kind::Missing);
+    std::filesystem::remove("default.txt");
+
+    std::filesystem::create_directory("default.txt");
+    expectRefused(Kind::Unreadable);
+    std::filesystem::remove("default.txt");
+
+    ASSERT_EQ(::mkfifo("default.txt", 0600), 0);
+    expectRefused(Kind::Unreadable);
+    std::filesystem::remove("default.txt");
+
+    // Endless if it were read at all.
+    std::filesystem::create_symlink("/dev/zero", "default.txt");
+    expectRefused(Kind::Unreadable);
+    std::filesystem::remove("default.txt");
+
+    // Through a link to a regular file the file itself is read.
+    std::filesystem::create_directory("elsewhere");
+    { std::ofstream("elsewhere/beam.txt", std::ios::binary) << kBeamText; }
+    std::filesystem::create_symlink("elsewhere/beam.txt", "default.txt");
+    SectionParameters read = kUntouched;
+    EXPECT_EQ(bacaData(read), std::nullopt);
+    EXPECT_EQ(bitsOf(read), bitsOf(kBeam));
+    ::alarm(0);
+}
+
+TEST_F(ParameterFileTest, ReadLooksOnlyAtTheFirstFourKibibytes) {
+    constexpr std::uintmax_t kHuge = std::uintmax_t{64} << 30; // sparse, so no disk is used
+    const std::string beamOnOneLine = "300,50,402,450,982\r\n400,25";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::uintmax_t size; // 0: as long as the text
+        std::optional<Kind> refusal;
+    };
+    const Case cases[] = {
+        {"one endless line", std::string(8192, '1'), kHuge, Kind::TooLarge},
+        {"the seven values, then more than can be read", kBeamText, kHuge, std::nullopt},
+        {"the seven values after too many blank lines", std::string(4096, '\n') + kBeamText, 0,
+         Kind::TooLarge},
+        {"surplus lines after the seven values",
+         kBeamText + std::string(5000, 'x') + "\r\n" + std::string(5000, 'y'), 0, std::nullopt},
+        {"exactly filling the limit", std::string(4096 - beamOnOneLine.size(), ' ') + beamOnOneLine,
+         0, std::nullopt},
+        {"seventh value ending past the limit",
+         std::string(4096 - beamOnOneLine.size(), ' ') + beamOnOneLine + "0\r\n", 0,
+         Kind::TooLarge},
+        {"fewer than seven values, then more",
+         std::string(4090, ' ') + "1,2,3" + std::string(9, ' '), 0, Kind::TooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.text);
+        if (c.size != 0) {
+            std::filesystem::resize_file("default.txt", c.size);
+        }
+        if (c.refusal) {
+            expectRefused(*c.refusal);
+        } else {
+            SectionParameters read = kUntouched;
+            const auto error = bacaData(read);
+            ASSERT_EQ(error, std::nullopt) << error->message();
+            EXPECT_EQ(bitsOf(read), bitsOf(kBeam));
+        }
+    }
+}
+
+TEST_F(ParameterFileTest, EachCallUsesTheWorkingDirectoryOfTheMoment) {
+    const auto one = scratch_.path() / "one";
+    const auto two = scratch_.path() / "two";
+    std::filesystem::create_directories(one);
+    std::filesystem::create_directories(two);
+    const Values other = {1, 2, 3, 4, 5, 6, 7};
+
+    std::filesystem::current_path(one);
+    ASSERT_EQ(saveData(recordOf(kBeam)), std::nullopt);
+    std::filesystem::current_path(two);
+    SectionParameters read = kUntouched;
+    const auto missing = bacaData(read);
+    ASSERT_NE(missing, std::nullopt);
+    EXPECT_EQ(missing->kind, Kind::Missing);
+    EXPECT_EQ(missing->path, (two / "default.txt").string());
+    ASSERT_EQ(saveData(recordOf(other)), std::nullopt);
+
+    std::filesystem::current_path(one);
+    EXPECT_EQ(bacaData(read), std::nullopt);
+    EXPECT_EQ(bitsOf(read), bitsOf(kBeam));
+    std::filesystem::current_path(two);
+    EXPECT_EQ(bacaData(read), std::nullopt);
+    EXPECT_EQ(bitsOf(read), bitsOf(other));
+    EXPECT_FALSE(std::filesystem::exists(scratch_.path() / "default.txt"));
+}
+
+TEST_F(ParameterFileTest, SaveIntoADirectoryInTheWayFails) {
+    std::filesystem::create_directory("default.txt");
+    const auto error = saveData(recordOf(kBeam));
+    ASSERT_NE(error, std::nullopt);
+    EXPECT_EQ(error->kind, Kind::NotWritten);
+    EXPECT_EQ(error->path, expectedPath());
+    EXPECT_FALSE(error->detail.empty());
+    EXPECT_TRUE(std::filesystem::is_empty("default.txt"));
+    EXPECT_EQ(directoryEntries(), std::vector<std::string>{"default.txt"});
+}
+
+TEST_F(ParameterFileTest, SaveThatCannotBeCompletedKeepsTheOldFile) {
+    ASSERT_EQ(saveData(recordOf(kBeam)), std::nullopt);
+
+    // The kernel refuses to let the new file grow past a few bytes.
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = previous;
+    tiny.rlim_cur = 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const auto error = saveData(recordOf({1, 2, 3, 4, 5, 6, 7}));
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_NE(error, std::nullopt);
+    EXPECT_EQ(error->kind, Kind::NotWritten);
+    EXPECT_EQ(error->path, expectedPath());
+    EXPECT_EQ(error->detail, std::generic_category().message(EFBIG));
+    EXPECT_EQ(fileBytes(), kBeamText);
+    EXPECT_EQ(directoryEntries(), std::vector<std::string>{"default.txt"});
+}
+
+TEST_F(ParameterFileTest, SaveRefusesValuesThatCouldNotBeReadBack) {
+    ASSERT_EQ(saveData(recordOf(kBeam)), std::nullopt);
+    struct Case {
+        Values values;
+        int valueNumber;
+    };
+    const Case cases[] = {
+        {{kNaN, 50, 402, 450, 982, 400, 25}, 1},
+        {{300, 50, 402, kInf, 982, -kInf, 25}, 4},
+        {{300, 50, 402, 450, 982, 400, -kInf}, 7},
+    };
+    for (const Case& c : cases) {
+        const auto error = saveData(recordOf(c.values));
+        ASSERT_NE(error, std::nullopt);
+        EXPECT_EQ(error->kind, Kind::NotWritten);
+        EXPECT_EQ(error->valueNumber, c.valueNumber);
+        EXPECT_EQ(fileBytes(), kBeamText);
+    }
+}
+
+TEST(StorageErrorMessage, IsOneSentenceNamingTheFileAndTheFault) {
+    struct Case {
+        StorageError error;
+        std::string message;
+    };
+    const std::string path = "/home/x/default.txt";
+    const auto error = [&](Kind kind, std::string detail, int valueNumber, int valuesFound) {
+        StorageError e{kind, path, std::move(detail)};
+        e.valueNumber = valueNumber;
+        e.valuesFound = valuesFound;
+        return e;
+    };
+    const Case cases[] = {
+        {error(Kind::Missing, "", 0, 0), "Cannot read /home/x/default.txt: there is no such file."},
+        {error(Kind::Unreadable, "it is a directory, not a regular file", 0, 0),
+         "Cannot read /home/x/default.txt: it is a directory, not a regular file."},
+        {error(Kind::Unreadable, "Input/output error", 0, 0),
+         "Cannot read /home/x/default.txt: Input/output error."},
+        {error(Kind::TooLarge, "", 0, 0),
+         "Cannot read /home/x/default.txt: the seven values do not fit in its first 4096 bytes."},
+        {error(Kind::TooFewValues, "", 0, 0),
+         "Cannot read /home/x/default.txt: it holds no values, seven are needed."},
+        {error(Kind::TooFewValues, "", 0, 1),
+         "Cannot read /home/x/default.txt: it holds 1 value, seven are needed."},
+        {error(Kind::TooFewValues, "", 0, 6),
+         "Cannot read /home/x/default.txt: it holds 6 values, seven are needed."},
+        {error(Kind::NotANumber, "12abc", 3, 0),
+         "Cannot read /home/x/default.txt: value 3 (\"12abc\") is not a number."},
+        {error(Kind::NotANumber, "", 7, 0), "Cannot read /home/x/default.txt: value 7 is empty."},
+        {error(Kind::OutOfRange, "1e400", 5, 0),
+         "Cannot read /home/x/default.txt: value 5 (\"1e400\") is too large for a number."},
+        {error(Kind::NotWritten, "Filename refers to a directory", 0, 0),
+         "Cannot write /home/x/default.txt: Filename refers to a directory."},
+        {error(Kind::NotWritten, "value 4 is infinite or not a number", 4, 0),
+         "Cannot write /home/x/default.txt: value 4 is infinite or not a number."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.error.message(), c.message);
+    }
+}
+
+TEST_F(ParameterFileTest, MessagesOfRealFaultsNameTheWorkingDirectory) {
+    SectionParameters record = kUntouched;
+    writeFile(beamTextWith(3, "12abc"));
+    EXPECT_EQ(bacaData(record)->message(),
+              "Cannot read " + expectedPath() + ": value 3 (\"12abc\") is not a number.");
+    std::filesystem::remove("default.txt");
+    std::filesystem::create_directory("default.txt");
+    EXPECT_EQ(bacaData(record)->message(),
+              "Cannot read " + expectedPath() + ": it is a directory, not a regular file.");
+    EXPECT_EQ(saveData(record)->message(),
+              "Cannot write " + expectedPath() + ": Filename refers to a directory.");
+}
+
+} // namespace

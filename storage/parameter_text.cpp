@@ -1,0 +1,234 @@
+#include "parameter_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace {
+
+using Kind = StorageError::Kind;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kExcerptBytes = 30;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+std::string_view withoutBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The field as it can stand inside a one-line message: control characters would break the
+// line or vanish, and a long field would swamp the sentence, so it is cut on a character
+// boundary and marked as cut.
+std::string excerptOf(std::string_view field) {
+    std::size_t length = field.size();
+    const bool cut = length > kExcerptBytes;
+    if (cut) {
+        length = kExcerptBytes;
+        while (length > 0 && (static_cast<unsigned char>(field[length]) & 0xC0U) == 0x80U) {
+            --length;
+        }
+    }
+    std::string excerpt;
+    excerpt.reserve(length + 3);
+    for (const char c : field.substr(0, length)) {
+        const auto byte = static_cast<unsigned char>(c);
+        excerpt += (byte < 0x20U || byte == 0x7FU) ? '?' : c;
+    }
+    if (cut) {
+        excerpt += "\u2026";
+    }
+    return excerpt;
+}
+
+std::size_t digitRun(std::string_view text, std::size_t from) {
+    std::size_t end = from;
+    while (end < text.size() && isDigit(text[end])) {
+        ++end;
+    }
+    return end - from;
+}
+
+struct DecimalForm {
+    std::string_view integerDigits;
+    std::string_view fractionDigits;
+    bool exponentNegative = false;
+    std::string_view exponentDigits;
+};
+
+// The parts of an unsigned decimal number that is the whole of the text, or nothing. from_chars
+// alone would also take "inf", "nan" and a number followed by other text.
+std::optional<DecimalForm> decimalFormOf(std::string_view text) {
+    DecimalForm form;
+    std::size_t at = 0;
+    form.integerDigits = text.substr(at, digitRun(text, at));
+    at += form.integerDigits.size();
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        form.fractionDigits = text.substr(at, digitRun(text, at));
+        at += form.fractionDigits.size();
+    }
+    if (form.integerDigits.empty() && form.fractionDigits.empty()) {
+        return std::nullopt;
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+            form.exponentNegative = text[at] == '-';
+            ++at;
+        }
+        form.exponentDigits = text.substr(at, digitRun(text, at));
+        if (form.exponentDigits.empty()) {
+            return std::nullopt;
+        }
+        at += form.exponentDigits.size();
+    }
+    if (at != text.size()) {
+        return std::nullopt;
+    }
+    return form;
+}
+
+// Whether a number that from_chars found out of range is too large rather than too small: the
+// two limits lie more than 600 powers of ten apart, so the power of ten of its first significant
+// digit settles it. Counts saturate, as the digits of an exponent may be any number of them.
+bool beyondLargest(const DecimalForm& form) {
+    constexpr long long kSaturation = 1'000'000'000;
+    long long exponent = 0;
+    for (const char c : form.exponentDigits) {
+        exponent = std::min(kSaturation, (exponent * 10) + (c - '0'));
+    }
+    if (form.exponentNegative) {
+        exponent = -exponent;
+    }
+    const auto leading = form.integerDigits.find_first_not_of('0');
+    long long power = 0;
+    if (leading != std::string_view::npos) {
+        power = static_cast<long long>(form.integerDigits.size() - leading);
+    } else {
+        const auto first = form.fractionDigits.find_first_not_of('0');
+        power = -static_cast<long long>(first == std::string_view::npos ? 0 : first);
+    }
+    return power + exponent > 0;
+}
+
+StorageError textError(Kind kind, int valueNumber, std::string detail) {
+    StorageError error{kind, {}, std::move(detail)};
+    error.valueNumber = valueNumber;
+    return error;
+}
+
+} // namespace
+
+std::variant<double, StorageError::Kind> fieldValue(std::string_view field) {
+    bool negative = false;
+    std::string_view unsignedPart = field;
+    if (!unsignedPart.empty() && (unsignedPart.front() == '+' || unsignedPart.front() == '-')) {
+        negative = unsignedPart.front() == '-';
+        unsignedPart.remove_prefix(1);
+    }
+    const auto form = decimalFormOf(unsignedPart);
+    if (!form) {
+        return Kind::NotANumber;
+    }
+    double value = 0;
+    const char* const end = unsignedPart.data() + unsignedPart.size();
+    const auto [stop, status] =
+        std::from_chars(unsignedPart.data(), end, value, std::chars_format::general);
+    if (status == std::errc::result_out_of_range) {
+        if (beyondLargest(*form)) {
+            return Kind::OutOfRange;
+        }
+        value = 0;
+    } else if (status != std::errc{} || stop != end) {
+        return Kind::NotANumber;
+    }
+    return negative ? -value : value;
+}
+
+std::variant<SectionParameters, StorageError> parametersFromText(std::string_view text,
+                                                                 bool moreFollows) {
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    SectionParameters record{};
+    int found = 0;
+    bool atLineStart = true;
+    std::size_t at = 0;
+    while (found < static_cast<int>(kExchangeOrder.size())) {
+        const std::size_t end = text.find_first_of(",\r\n", at);
+        const bool atTextEnd = end == std::string_view::npos;
+        if (atTextEnd && moreFollows) {
+            return StorageError{Kind::TooLarge, {}, {}};
+        }
+        const std::string_view field =
+            withoutBlanks(text.substr(at, atTextEnd ? std::string_view::npos : end - at));
+        const bool endsLine = atTextEnd || isLineEnd(text[end]);
+        if (field.empty() && atLineStart && endsLine) {
+            if (atTextEnd) {
+                break;
+            }
+            at = end + 1;
+            continue;
+        }
+        const int valueNumber = found + 1;
+        if (field.empty()) {
+            return textError(Kind::NotANumber, valueNumber, {});
+        }
+        const auto value = fieldValue(field);
+        if (const auto* kind = std::get_if<Kind>(&value)) {
+            return textError(*kind, valueNumber, excerptOf(field));
+        }
+        record.*kExchangeOrder[static_cast<std::size_t>(found)] = std::get<double>(value);
+        ++found;
+        if (atTextEnd) {
+            break;
+        }
+        atLineStart = endsLine;
+        at = end + 1;
+    }
+    if (found < static_cast<int>(kExchangeOrder.size())) {
+        StorageError error{Kind::TooFewValues, {}, {}};
+        error.valuesFound = found;
+        return error;
+    }
+    return record;
+}
+
+std::optional<int> firstNonFiniteValue(const SectionParameters& record) {
+    for (std::size_t i = 0; i < kExchangeOrder.size(); ++i) {
+        if (!std::isfinite(record.*kExchangeOrder[i])) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string parameterFileText(const SectionParameters& record) {
+    std::string text;
+    text.reserve(200);
+    for (std::size_t i = 0; i < kExchangeOrder.size(); ++i) {
+        // 24 characters hold the longest shortest form, as -2.2250738585072014e-308.
+        char digits[32];
+        const auto result =
+            std::to_chars(digits, digits + sizeof digits, record.*kExchangeOrder[i]);
+        text.append(digits, result.ptr);
+        text += (i == 4 || i == 6) ? "\r\n" : ",";
+    }
+    return text;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// For the tests, benchmarks and fuzzer of the parameter file only: the file lives in the working
+// directory, so each of them stands in a fresh directory of its own while it runs, never in the
+// source tree or a path that a test running beside it could share.
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <stdlib.h>
+
+class ScratchDirectory {
+public:
+    ScratchDirectory() : previous_(std::filesystem::current_path()) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "rcbeam-storage-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+        }
+        std::filesystem::current_path(pattern);
+        // As the working directory names it, so that it compares equal to the paths in messages
+        // even when the temporary directory is reached through a symbolic link.
+        path_ = std::filesystem::current_path();
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
