@@ -1,0 +1,52 @@
+#pragma once
+
+#include "parameter_file.h"
+#include "section.h"
+
+#include <QString>
+#include <QSvgRenderer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class formPersegi;
+}
+
+struct BoxBinding;
+
+// The program's one window: the drawing of the section, the seven boxes that edit the section
+// record, and the moment and failure condition recalculated on every change of a box.
+class formPersegi : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit formPersegi(QWidget* parent = nullptr);
+    ~formPersegi() override;
+
+    // Opens, without waiting for an answer, the message that came up before the window was on
+    // screen (default.txt unreadable, or a failed save while loading). Call it after show(), so
+    // that the message stands in front of a live window.
+    void showPendingMessage();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void Form_Load();
+    void TextChange(const BoxBinding& binding);
+    void Hitung();
+    void showNoResult(const QString& reason);
+    void noteSave(const std::optional<StorageError>& problem);
+    void tellUser(const QString& message, const QString& consequence);
+
+    std::unique_ptr<Ui::formPersegi> ui;
+    SectionParameters record{};
+    QSvgRenderer drawing;
+    QString caption;
+    QString pendingMessage;
+    QString pendingConsequence;
+    // Set from a failed save until the next one succeeds: the user is told once per streak.
+    bool saveFailing = false;
+};

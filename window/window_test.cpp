@@ -1,0 +1,500 @@
+#include "formPersegi.h"
+#include "parameter_file.h"
+#include "section.h"
+#include "window_test_support.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Double Reinforced Section (parametric programming)");
+const QString kNoMoment = QStringLiteral("--.--");
+const QString kZeroDivisor = QStringLiteral("No result: b and fc must not be zero");
+const QString kNoResult = QStringLiteral("No result for these values");
+const QString kUnreadFile = QStringLiteral("Could not read default.txt");
+
+QString text(std::string_view condition) {
+    return QString::fromUtf8(condition.data(), static_cast<qsizetype>(condition.size()));
+}
+
+// A moment as the window must show it, with the decimal separator of the user's settings.
+QString moment(const char* integerPart, const char* decimals) {
+    return QString::fromLatin1(integerPart) + QLocale::system().decimalPoint() +
+           QString::fromLatin1(decimals);
+}
+
+// Each test starts the real window in a fresh working directory of its own.
+class WindowTest : public ::testing::Test {
+protected:
+    void start() {
+        window = std::make_unique<formPersegi>();
+        window->show();
+        window->showPendingMessage();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void start(const std::string& file) {
+        writeBytes("default.txt", file);
+        start();
+    }
+
+    template <class Widget>
+    Widget* control(const QString& name) const {
+        auto* widget = window->findChild<Widget*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+    QLineEdit* box(int number) const {
+        return control<QLineEdit>(QStringLiteral("Text%1").arg(number));
+    }
+    QString shownMoment() const { return control<QLabel>(QStringLiteral("Label8"))->text(); }
+    QString shownCondition() const { return control<QLabel>(QStringLiteral("Label9"))->text(); }
+
+    std::vector<QMessageBox*> openMessages() const {
+        std::vector<QMessageBox*> open;
+        for (QMessageBox* message : window->findChildren<QMessageBox*>()) {
+            if (message->isVisible()) {
+                open.push_back(message);
+            }
+        }
+        return open;
+    }
+    static std::optional<std::string> savedFile() { return fileBytes("default.txt"); }
+
+    TemporaryWorkingDirectory directory;
+    std::unique_ptr<formPersegi> window;
+};
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+struct Control {
+    const char* name;
+    const char* kind;
+    const char* parent;
+    QRect geometry;
+    const char* caption;        // frame title or label text; nullptr where the program writes it
+    const char* accessibleName; // nullptr where none is required
+};
+
+const std::array<Control, 19> kControls{{
+    {"Frame1", "QGroupBox", "formPersegi", {238, 7, 180, 156}, "Section", nullptr},
+    {"Frame2", "QGroupBox", "formPersegi", {238, 168, 180, 64}, "Material", nullptr},
+    {"Frame3", "QGroupBox", "formPersegi", {238, 238, 180, 85}, "Momen Nominal (kN-m)", nullptr},
+    {"Label1", "QLabel", "Frame1", {36, 23, 49, 17}, "b (mm)", nullptr},
+    {"Text1", "QLineEdit", "Frame1", {80, 21, 89, 19}, nullptr, "b (mm)"},
+    {"Label2", "QLabel", "Frame1", {36, 50, 49, 17}, "d' (mm)", nullptr},
+    {"Text2", "QLineEdit", "Frame1", {80, 46, 89, 19}, nullptr, "d' (mm)"},
+    {"Label3", "QLabel", "Frame1", {28, 71, 57, 17}, "A's (mm2)", nullptr},
+    {"Text3", "QLineEdit", "Frame1", {80, 71, 89, 19}, nullptr, "A's (mm2)"},
+    {"Label4", "QLabel", "Frame1", {35, 96, 50, 15}, "d (mm)", nullptr},
+    {"Text4", "QLineEdit", "Frame1", {80, 96, 89, 19}, nullptr, "d (mm)"},
+    {"Label5", "QLabel", "Frame1", {21, 121, 50, 22}, "As (mm2)", nullptr},
+    {"Text5", "QLineEdit", "Frame1", {80, 121, 89, 19}, nullptr, "As (mm2)"},
+    {"Label6", "QLabel", "Frame2", {30, 21, 43, 16}, "fy (MPa)", nullptr},
+    {"Text6", "QLineEdit", "Frame2", {80, 18, 89, 19}, nullptr, "fy (MPa)"},
+    {"Label7", "QLabel", "Frame2", {30, 42, 40, 13}, "fc (MPa)", nullptr},
+    {"Text7", "QLineEdit", "Frame2", {80, 38, 89, 19}, nullptr, "fc (MPa)"},
+    {"Label8", "QLabel", "Frame3", {14, 21, 155, 36}, nullptr, "Nominal moment (kN-m)"},
+    {"Label9", "QLabel", "Frame3", {14, 63, 155, 15}, nullptr, "Failure condition"},
+}};
+
+TEST_F(WindowTest, ControlsStandWhereTheFormPutsThem) {
+    start(kExampleFile);
+    EXPECT_EQ(window->objectName(), QStringLiteral("formPersegi"));
+    EXPECT_EQ(window->windowTitle(), kCaption);
+    EXPECT_EQ(window->geometry(), QRect(233, 175, 427, 328));
+    for (const Control& expected : kControls) {
+        SCOPED_TRACE(expected.name);
+        auto* widget = control<QWidget>(QString::fromLatin1(expected.name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_STREQ(widget->metaObject()->className(), expected.kind);
+        EXPECT_EQ(widget->parentWidget()->objectName(), QString::fromLatin1(expected.parent));
+        EXPECT_EQ(widget->geometry(), expected.geometry);
+        if (expected.accessibleName != nullptr) {
+            EXPECT_EQ(widget->accessibleName(), QString::fromUtf8(expected.accessibleName));
+        }
+        if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+            EXPECT_EQ(frame->title(), QString::fromUtf8(expected.caption));
+            EXPECT_EQ(frame->focusPolicy(), Qt::NoFocus);
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+            if (expected.caption != nullptr) {
+                EXPECT_EQ(label->text(), QString::fromUtf8(expected.caption));
+                EXPECT_EQ(label->frameShape(), QFrame::NoFrame);
+                EXPECT_TRUE(label->alignment() & Qt::AlignLeft);
+            }
+        }
+    }
+
+    auto* result = control<QLabel>(QStringLiteral("Label8"));
+    EXPECT_EQ(result->frameShape(), QFrame::Box);
+    EXPECT_EQ(result->frameShadow(), QFrame::Plain);
+    EXPECT_EQ(result->lineWidth(), 1);
+    EXPECT_TRUE(result->alignment() & Qt::AlignHCenter);
+    const QFont font = result->font();
+    EXPECT_EQ(font.pointSizeF(), 14.25);
+    EXPECT_EQ(font.weight(), QFont::Bold);
+    EXPECT_FALSE(font.italic() || font.underline() || font.strikeOut());
+    const QStringList heavySansSerif{"Arial Black", "Noto Sans Black", "DejaVu Sans", "Noto Sans"};
+    EXPECT_TRUE(heavySansSerif.contains(QFontInfo(font).family()))
+        << QFontInfo(font).family().toStdString();
+    EXPECT_TRUE(QFontInfo(font).bold());
+}
+
+TEST_F(WindowTest, EveryCaptionShowsWholeBesideItsBox) {
+    start(kExampleFile);
+    for (int number = 1; number <= 7; ++number) {
+        auto* caption = control<QLabel>(QStringLiteral("Label%1").arg(number));
+        const int uncovered = std::min(caption->geometry().right() + 1, box(number)->x());
+        EXPECT_LE(caption->x() + QFontMetrics(caption->font()).horizontalAdvance(caption->text()),
+                  uncovered)
+            << caption->text().toStdString();
+    }
+}
+
+TEST_F(WindowTest, EveryConditionAndNoticeFitsWholeInTheResultFrame) {
+    start(kExampleFile);
+    auto* condition = control<QLabel>(QStringLiteral("Label9"));
+    auto* frame = control<QGroupBox>(QStringLiteral("Frame3"));
+    EXPECT_TRUE(frame->contentsRect().contains(condition->geometry()));
+
+    const QStringList texts{text(kUnderReinforced),
+                            text(kOverReinforced),
+                            text(kBothYielding),
+                            text(kOneYields),
+                            kZeroDivisor,
+                            kNoResult,
+                            kUnreadFile,
+                            "b (mm): value out of range",
+                            "d' (mm): value out of range",
+                            "A's (mm2): value out of range",
+                            "d (mm): value out of range",
+                            "As (mm2): value out of range",
+                            "fy (MPa): value out of range",
+                            "fc (MPa): value out of range"};
+    const QRect room = condition->contentsRect();
+    const int flags =
+        static_cast<int>(condition->alignment()) | (condition->wordWrap() ? Qt::TextWordWrap : 0);
+    const QFontMetrics metrics(condition->font());
+    for (const QString& shown : texts) {
+        EXPECT_TRUE(room.contains(metrics.boundingRect(room, flags, shown))) << shown.toStdString();
+    }
+    // Small enough to fit, large enough to read.
+    EXPECT_GE(QFontInfo(condition->font()).pointSizeF(), 6.0);
+}
+
+TEST_F(WindowTest, DrawingAndControlsStayPutOnTheBackColourWhenResized) {
+    start(kExampleFile);
+    const QColor back = window->palette().color(QPalette::HighlightedText);
+    EXPECT_EQ(window->palette().color(QPalette::Window), back);
+    EXPECT_TRUE(window->autoFillBackground());
+
+    window->resize(600, 450);
+    const QImage image = window->grab().toImage();
+    EXPECT_EQ(image.pixelColor(237, 150), back) << "strip between the drawing and the frames";
+    EXPECT_EQ(image.pixelColor(550, 400), back) << "area the resize added";
+    EXPECT_LT(qGray(image.pixel(53, 150)), 64) << "left face of the section, drawn unscaled";
+    EXPECT_GT(qGray(image.pixel(47, 150)), 191) << "outside the section";
+    EXPECT_EQ(control<QWidget>(QStringLiteral("Frame3"))->geometry(), QRect(238, 238, 180, 85));
+    EXPECT_EQ(box(1)->geometry(), QRect(80, 21, 89, 19));
+}
+
+// ---- Focus ----------------------------------------------------------------------------------
+
+TEST_F(WindowTest, TabWalksTheBoxesInDesignOrderBothWaysAndWraps) {
+    start(kExampleFile);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_EQ(QApplication::focusWidget(), box(1));
+
+    const std::array<int, 8> forward{1, 2, 3, 6, 7, 4, 5, 1};
+    for (std::size_t step = 1; step < forward.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), box(forward[step])) << "Tab step " << step;
+    }
+    for (std::size_t step = forward.size() - 1; step-- > 0;) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), box(forward[step]))
+            << "Backtab to " << forward[step];
+    }
+}
+
+TEST_F(WindowTest, ClickingLabelsAndFramesLeavesTheFocusAlone) {
+    start(kExampleFile);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(box(1), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), box(2));
+    std::vector<QWidget*> passive;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        passive.push_back(label);
+    }
+    for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
+        passive.push_back(frame);
+    }
+    ASSERT_EQ(passive.size(), 12U);
+    for (QWidget* widget : passive) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(2, widget->height() / 2));
+        EXPECT_EQ(QApplication::focusWidget(), box(2)) << widget->objectName().toStdString();
+    }
+}
+
+// ---- Behaviour ------------------------------------------------------------------------------
+
+TEST_F(WindowTest, StartUpFillsTheBoxesShowsTheResultAndRewritesTheFile) {
+    writeBytes("default.txt", kExampleFile);
+    const FilePin original("default.txt");
+    start();
+    const std::array<const char*, 7> texts{"300", "50", "1000", "450", "2000", "400", "25"};
+    for (int number = 1; number <= 7; ++number) {
+        EXPECT_EQ(box(number)->text(), QString::fromLatin1(texts[number - 1])) << number;
+    }
+    EXPECT_EQ(shownMoment(), moment("327", "45"));
+    EXPECT_EQ(shownCondition(), text(kUnderReinforced));
+    EXPECT_TRUE(original.changed());
+    EXPECT_EQ(savedFile(), kExampleFile);
+    EXPECT_TRUE(openMessages().empty());
+    EXPECT_EQ(window->windowTitle(), kCaption);
+}
+
+TEST_F(WindowTest, EveryKeystrokeRecalculatesAndSaves) {
+    start(kExampleFile);
+    QLineEdit* width = box(1);
+    {
+        const FilePin pin("default.txt");
+        width->selectAll();
+        QTest::keyClick(width, Qt::Key_Backspace);
+        EXPECT_EQ(shownMoment(), kNoMoment);
+        EXPECT_EQ(shownCondition(), kZeroDivisor);
+        EXPECT_FALSE(pin.changed());
+    }
+    struct Keystroke {
+        char key;
+        const char* boxText;
+        QString moment;
+        std::string_view condition;
+        const char* file;
+    };
+    const std::array<Keystroke, 4> keystrokes{{
+        {'3', "3", moment("165", "57"), kOverReinforced, "3,50,1000,450,2000\r\n400,25\r\n"},
+        {'0', "30", moment("213", "03"), kOverReinforced, "30,50,1000,450,2000\r\n400,25\r\n"},
+        {'0', "300", moment("327", "45"), kUnderReinforced, "300,50,1000,450,2000\r\n400,25\r\n"},
+        {'x', "300x", moment("327", "45"), kUnderReinforced, "300,50,1000,450,2000\r\n400,25\r\n"},
+    }};
+    for (const Keystroke& keystroke : keystrokes) {
+        SCOPED_TRACE(keystroke.boxText);
+        const FilePin pin("default.txt");
+        QTest::keyClick(width, keystroke.key);
+        EXPECT_EQ(width->text(), QString::fromLatin1(keystroke.boxText));
+        EXPECT_EQ(shownMoment(), keystroke.moment);
+        EXPECT_EQ(shownCondition(), text(keystroke.condition));
+        EXPECT_TRUE(pin.changed()) << "saved";
+        EXPECT_EQ(savedFile(), keystroke.file);
+    }
+}
+
+struct BoxText {
+    const char* name;
+    int box;
+    const char* text;
+    const char* integerPart; // nullptr: no moment shown
+    const char* decimals;
+    QString condition;
+    const char* file; // nullptr: the file keeps its bytes
+};
+
+void PrintTo(const BoxText& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class BoxTextTest : public WindowTest, public ::testing::WithParamInterface<BoxText> {};
+
+TEST_P(BoxTextTest, ShowsTheResultOrWhyThereIsNone) {
+    const BoxText& row = GetParam();
+    start(kExampleFile);
+    const FilePin pin("default.txt");
+    box(row.box)->setText(QString::fromLatin1(row.text));
+    EXPECT_EQ(shownMoment(), row.integerPart ? moment(row.integerPart, row.decimals) : kNoMoment);
+    EXPECT_EQ(shownCondition(), row.condition);
+    EXPECT_EQ(pin.changed(), row.file != nullptr);
+    EXPECT_EQ(savedFile(), row.file ? row.file : kExampleFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BoxTextTest,
+    ::testing::Values(
+        BoxText{"ZeroAsPrimeIsASinglyReinforcedSection", 3, "0", "309", "80",
+                text(kUnderReinforced), "300,50,0,450,2000\r\n400,25\r\n"},
+        BoxText{"NegativeWidth", 1, "-5", "7316", "47", text(kBothYielding),
+                "-5,50,1000,450,2000\r\n400,25\r\n"},
+        BoxText{"NegativeDepthGivesANegativeMoment", 4, "-5", "-21", "93", text(kOverReinforced),
+                "300,50,1000,-5,2000\r\n400,25\r\n"},
+        BoxText{"TrailingLettersEndTheNumber", 1, "12abc", "181", "91", text(kOverReinforced),
+                "12,50,1000,450,2000\r\n400,25\r\n"},
+        BoxText{"ZeroWidth", 1, "0", nullptr, nullptr, kZeroDivisor, nullptr},
+        BoxText{"LettersReadAsZero", 1, "abc", nullptr, nullptr, kZeroDivisor, nullptr},
+        BoxText{"ZeroConcreteStrength", 7, "0", nullptr, nullptr, kZeroDivisor, nullptr},
+        BoxText{"NegativeConcreteStrength", 7, "-5", nullptr, nullptr, kNoResult, nullptr},
+        BoxText{"WidthOutOfRange", 1, "1E400", nullptr, nullptr, "b (mm): value out of range",
+                nullptr},
+        BoxText{"AreaOutOfRange", 3, "1E400", nullptr, nullptr, "A's (mm2): value out of range",
+                nullptr}),
+    [](const ::testing::TestParamInfo<BoxText>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, OutOfRangeTextKeepsTheBoxsPreviousValue) {
+    start(kExampleFile);
+    box(1)->setText("1E400");
+    const FilePin pin("default.txt");
+    box(2)->setText("50.0");
+    EXPECT_EQ(shownMoment(), moment("327", "45"));
+    EXPECT_TRUE(pin.changed());
+    EXPECT_EQ(savedFile(), kExampleFile);
+}
+
+TEST_F(WindowTest, ClosingSavesNothing) {
+    start(kExampleFile);
+    box(1)->clear();
+    const FilePin pin("default.txt");
+    window->close();
+    window.reset();
+    EXPECT_FALSE(pin.changed());
+    EXPECT_EQ(savedFile(), kExampleFile);
+
+    start();
+    EXPECT_EQ(box(1)->text(), QStringLiteral("300"));
+}
+
+// ---- Failures -------------------------------------------------------------------------------
+
+struct StartUpProblem {
+    const char* name;
+    std::optional<std::string> file; // nullopt: no file
+    bool directory;                  // a directory stands where the file should be
+};
+
+void PrintTo(const StartUpProblem& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class StartUpProblemTest : public WindowTest,
+                           public ::testing::WithParamInterface<StartUpProblem> {};
+
+TEST_P(StartUpProblemTest, OpensEmptyTellsWhyAndLeavesTheFileAlone) {
+    const StartUpProblem& row = GetParam();
+    if (row.file) {
+        writeBytes("default.txt", *row.file);
+    }
+    if (row.directory) {
+        std::filesystem::create_directory("default.txt");
+    }
+    SectionParameters probe{};
+    const std::optional<StorageError> problem = bacaData(probe);
+    ASSERT_TRUE(problem.has_value());
+
+    start();
+    EXPECT_TRUE(window->isVisible());
+    std::vector<QMessageBox*> messages = openMessages();
+    ASSERT_EQ(messages.size(), 1U);
+    const QString said = messages.front()->text();
+    EXPECT_EQ(said, QString::fromStdString(problem->message()));
+    EXPECT_TRUE(said.contains(QString::fromStdString((directory.path() / "default.txt").string())))
+        << said.toStdString();
+    for (int number = 1; number <= 7; ++number) {
+        EXPECT_TRUE(box(number)->text().isEmpty()) << number;
+    }
+    EXPECT_EQ(shownMoment(), kNoMoment);
+    EXPECT_EQ(shownCondition(), kUnreadFile);
+    EXPECT_EQ(savedFile(), row.file);
+    messages.front()->close();
+
+    // A section typed box by box is saved once it gives a result, and not before.
+    QTest::keyClicks(box(1), "300");
+    EXPECT_EQ(shownCondition(), kZeroDivisor);
+    EXPECT_EQ(savedFile(), row.file);
+    const std::array<const char*, 6> rest{"50", "1000", "450", "2000", "400", "25"};
+    for (int number = 2; number <= 7; ++number) {
+        QTest::keyClicks(box(number), rest[number - 2]);
+    }
+    EXPECT_EQ(shownMoment(), moment("327", "45"));
+    if (row.directory) {
+        EXPECT_TRUE(std::filesystem::is_directory("default.txt"));
+        EXPECT_EQ(openMessages().size(), 1U) << "the failed save is told";
+    } else {
+        EXPECT_EQ(savedFile(), kExampleFile);
+        EXPECT_TRUE(openMessages().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StartUpProblemTest,
+    ::testing::Values(StartUpProblem{"Missing", std::nullopt, false},
+                      StartUpProblem{"Short", "300,50\r\n", false},
+                      StartUpProblem{"Corrupt", "300,50,abc,450,2000\r\n400,25\r\n", false},
+                      StartUpProblem{"Directory", std::nullopt, true}),
+    [](const ::testing::TestParamInfo<StartUpProblem>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(WindowTest, FailedSaveIsToldOncePerStreakAndShownUntilASaveSucceeds) {
+    start(kExampleFile);
+    QLineEdit* width = box(1);
+    std::filesystem::remove("default.txt");
+    std::filesystem::create_directory("default.txt");
+
+    QTest::keyClick(width, Qt::Key_Backspace);
+    EXPECT_EQ(shownMoment(), moment("213", "03")) << "the result shows all the same";
+    EXPECT_EQ(window->windowTitle(), kCaption + " - not saved");
+    std::vector<QMessageBox*> messages = openMessages();
+    ASSERT_EQ(messages.size(), 1U);
+    const std::optional<StorageError> problem =
+        saveData(SectionParameters{30, 50, 450, 1000, 2000, 25, 400});
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(messages.front()->text(), QString::fromStdString(problem->message()));
+    messages.front()->close();
+
+    QTest::keyClick(width, '0');
+    EXPECT_TRUE(openMessages().empty()) << "told once, not on every keystroke";
+    EXPECT_EQ(window->windowTitle(), kCaption + " - not saved");
+
+    std::filesystem::remove("default.txt");
+    QTest::keyClick(width, '1');
+    EXPECT_EQ(window->windowTitle(), kCaption);
+    EXPECT_EQ(savedFile(), "3001,50,1000,450,2000\r\n400,25\r\n");
+
+    std::filesystem::remove("default.txt");
+    std::filesystem::create_directory("default.txt");
+    QTest::keyClick(width, Qt::Key_Backspace);
+    EXPECT_EQ(openMessages().size(), 1U) << "a new streak is told again";
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // Listing the tests at build time runs this too, without the tests' environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

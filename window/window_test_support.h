@@ -1,0 +1,90 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+
+// The example section that ships with the program, byte for byte.
+inline const std::string kExampleFile = "300,50,1000,450,2000\r\n400,25\r\n";
+
+// A fresh directory of its own, the working directory for as long as the object lives: the
+// window reads and writes "default.txt" wherever it is started.
+class TemporaryWorkingDirectory {
+public:
+    TemporaryWorkingDirectory() : previous_(std::filesystem::current_path()) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "rcbeam-window-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        path_ = pattern;
+        std::filesystem::current_path(path_);
+    }
+    ~TemporaryWorkingDirectory() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryWorkingDirectory(const TemporaryWorkingDirectory&) = delete;
+    TemporaryWorkingDirectory& operator=(const TemporaryWorkingDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+inline std::optional<std::string> fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in || std::filesystem::is_directory(path)) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Tells whether something else now stands at a path than when the pin was made. Each save puts
+// a new file in place by renaming, so a new inode means a save; keeping the old file open stops
+// the file system from handing its inode number to the next file.
+class FilePin {
+public:
+    explicit FilePin(std::filesystem::path path)
+        : path_(std::move(path)), descriptor_(::open(path_.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct stat status {};
+        if (descriptor_ >= 0 && ::fstat(descriptor_, &status) == 0) {
+            inode_ = status.st_ino;
+        }
+    }
+    ~FilePin() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    FilePin(const FilePin&) = delete;
+    FilePin& operator=(const FilePin&) = delete;
+
+    bool changed() const {
+        struct stat status {};
+        if (::stat(path_.c_str(), &status) != 0) {
+            return descriptor_ >= 0;
+        }
+        return descriptor_ < 0 || status.st_ino != inode_;
+    }
+
+private:
+    std::filesystem::path path_;
+    int descriptor_;
+    ino_t inode_ = 0;
+};
