@@ -199,7 +199,7 @@ void formPersegi::Form_Load() {
             const QSignalBlocker quiet(box);
             box->clear();
         }
-        showNoResult(unreadFileNotice());
+        Hitung(unreadFileNotice());
         tellUser(QString::fromStdString(problem->message()),
                  tr("The boxes are empty. Type a section: it is saved to default.txt as soon as "
                     "it gives a result."));
@@ -216,28 +216,25 @@ void formPersegi::TextChange(const BoxBinding& binding) {
     QLineEdit* const box = ui.get()->*binding.box;
     const std::optional<double> value = parseNumber(box->text().toStdString());
     if (!value) {
-        showNoResult(outOfRangeNotice(*box));
+        Hitung(outOfRangeNotice(*box));
         return;
     }
     record.*binding.field = *value;
     Hitung();
 }
 
-void formPersegi::Hitung() {
-    const std::optional<AnalysisResult> result = analyseSection(record);
+void formPersegi::Hitung(const QString& notice) {
+    const std::optional<AnalysisResult> result =
+        notice.isEmpty() ? analyseSection(record) : std::nullopt;
     if (!result) {
-        showNoResult(noResultNotice(record));
+        ui->Label8->setText(QStringLiteral("--.--"));
+        ui->Label9->setText(notice.isEmpty() ? noResultNotice(record) : notice);
         return;
     }
     const std::string separator = QLocale::system().decimalPoint().toStdString();
     ui->Label8->setText(QString::fromStdString(formatMoment(result->Mn, separator)));
     ui->Label9->setText(fromView(result->condition));
     noteSave(saveData(record));
-}
-
-void formPersegi::showNoResult(const QString& reason) {
-    ui->Label8->setText(QStringLiteral("--.--"));
-    ui->Label9->setText(reason);
 }
 
 void formPersegi::noteSave(const std::optional<StorageError>& problem) {

@@ -36,8 +36,10 @@ protected:
 private:
     void Form_Load();
     void TextChange(const BoxBinding& binding);
-    void Hitung();
-    void showNoResult(const QString& reason);
+    // Recalculates and shows the result, then saves; given a notice of what keeps the record
+    // from being computed (a box out of range, an unreadable file), shows that instead. The only
+    // place that writes the result labels.
+    void Hitung(const QString& notice = {});
     void noteSave(const std::optional<StorageError>& problem);
     void tellUser(const QString& message, const QString& consequence);
 
