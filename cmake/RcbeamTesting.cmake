@@ -1,6 +1,12 @@
+# Tests, benchmarks and fuzzers are left out of a build with BUILD_TESTING off, so that the
+# program alone builds without GoogleTest.
+
 # rcbeam_test(NAME SOURCES src... LIBS lib... [ENVIRONMENT var=value...])
 # A GoogleTest executable whose cases CTest lists one by one.
 function(rcbeam_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
@@ -11,7 +17,7 @@ endfunction()
 # A Google Benchmark program; built when the library is there, never run as a test.
 function(rcbeam_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  if(NOT benchmark_FOUND OR RCBEAM_SANITIZE)
+  if(NOT BUILD_TESTING OR NOT benchmark_FOUND OR RCBEAM_SANITIZE)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
@@ -22,7 +28,7 @@ endfunction()
 # A libFuzzer harness, run by CTest for a bounded time over a copy of its corpus.
 function(rcbeam_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
-  if(NOT RCBEAM_FUZZ)
+  if(NOT BUILD_TESTING OR NOT RCBEAM_FUZZ)
     return()
   endif()
   if(NOT ARG_SECONDS)
@@ -37,5 +43,5 @@ function(rcbeam_fuzzer name)
                    sh -c "rm -rf '${work}' && cp -r '${ARG_CORPUS}' '${work}' && \
 exec '$<TARGET_FILE:${name}>' -max_total_time=${ARG_SECONDS} -timeout=5 \
 -rss_limit_mb=2048 -print_final_stats=1 '${work}'")
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_SECONDS}0 LABELS fuzz)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_SECONDS}0)
 endfunction()
