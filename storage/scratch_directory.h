@@ -1,8 +1,8 @@
 #pragma once
 
-// For the tests, benchmarks and fuzzer of the parameter file only: the file lives in the working
-// directory, so each of them stands in a fresh directory of its own while it runs, never in the
-// source tree or a path that a test running beside it could share.
+// For tests, benchmarks and fuzzers only: default.txt lives in the working directory, so each of
+// them stands in a fresh directory of its own while it runs, never in the source tree or a path
+// that a test running beside it could share.
 
 #include <cerrno>
 #include <filesystem>
@@ -14,8 +14,7 @@
 class ScratchDirectory {
 public:
     ScratchDirectory() : previous_(std::filesystem::current_path()) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "rcbeam-storage-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "rcbeam-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
         }

@@ -10,7 +10,7 @@
 // The built program, started as a user would in a directory holding a parameter file that is
 // not in the form the program writes, so that the rewrite shows in the bytes as well.
 TEST(EndToEnd, ProgramRewritesItsFileAtStartAndKeepsRunning) {
-    TemporaryWorkingDirectory directory;
+    ScratchDirectory directory;
     writeBytes("default.txt", "300.0,50,1000,450,2000\r\n400,25\r\n");
     const FilePin original("default.txt");
 

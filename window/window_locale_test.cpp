@@ -12,7 +12,7 @@
 // Under a comma locale the moment shows a comma, while the boxes and the file keep the point.
 TEST(CommaLocale, OnlyTheMomentFollowsTheRegionalSeparator) {
     ASSERT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
-    TemporaryWorkingDirectory directory;
+    ScratchDirectory directory;
     writeBytes("default.txt", "300,50,1000,450,2000\r\n400,25.5\r\n");
     formPersegi window;
     window.show();

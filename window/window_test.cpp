@@ -79,7 +79,7 @@ protected:
     }
     static std::optional<std::string> savedFile() { return fileBytes("default.txt"); }
 
-    TemporaryWorkingDirectory directory;
+    ScratchDirectory directory;
     std::unique_ptr<formPersegi> window;
 };
 

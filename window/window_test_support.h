@@ -1,10 +1,11 @@
 #pragma once
 
+#include "scratch_directory.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,34 +15,6 @@
 
 // The example section that ships with the program, byte for byte.
 inline const std::string kExampleFile = "300,50,1000,450,2000\r\n400,25\r\n";
-
-// A fresh directory of its own, the working directory for as long as the object lives: the
-// window reads and writes "default.txt" wherever it is started.
-class TemporaryWorkingDirectory {
-public:
-    TemporaryWorkingDirectory() : previous_(std::filesystem::current_path()) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "rcbeam-window-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        path_ = pattern;
-        std::filesystem::current_path(path_);
-    }
-    ~TemporaryWorkingDirectory() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryWorkingDirectory(const TemporaryWorkingDirectory&) = delete;
-    TemporaryWorkingDirectory& operator=(const TemporaryWorkingDirectory&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
 
 inline std::optional<std::string> fileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
