@@ -4,14 +4,12 @@
 // running program and from the start of a program.
 
 #include "formPersegi.h"
+#include "window_test_support.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -37,21 +35,10 @@ double microseconds(Clock::duration elapsed) {
 // A working directory holding the example section, for as long as the object lives.
 class ExampleDirectory {
 public:
-    ExampleDirectory() : previous_(QDir::currentPath()) {
-        QFile file(scratch_.filePath(QStringLiteral("default.txt")));
-        if (!scratch_.isValid() || !file.open(QIODevice::WriteOnly) ||
-            file.write("300,50,1000,450,2000\r\n400,25\r\n") < 0 || !file.flush() ||
-            !QDir::setCurrent(scratch_.path())) {
-            std::abort();
-        }
-    }
-    ~ExampleDirectory() { QDir::setCurrent(previous_); }
-    ExampleDirectory(const ExampleDirectory&) = delete;
-    ExampleDirectory& operator=(const ExampleDirectory&) = delete;
+    ExampleDirectory() { writeBytes("default.txt", kExampleFile); }
 
 private:
-    QString previous_;
-    QTemporaryDir scratch_;
+    ScratchDirectory scratch_;
 };
 
 // Shows the window and lets the event loop run until it has been exposed and painted.
