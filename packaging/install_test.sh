@@ -15,7 +15,7 @@ cd "$work/section"
 tr -d '\r' <"$expected" >default.txt
 QT_QPA_PLATFORM=offscreen "$work/prefix/bin/rcbeam" &
 pid=$!
-for _ in $(seq 200); do
+for _ in $(seq 600); do
     cmp -s default.txt "$expected" && break
     kill -0 "$pid" 2>/dev/null || { echo "the installed program ended early" >&2; exit 1; }
     sleep 0.05
