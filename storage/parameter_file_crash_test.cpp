@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -42,11 +40,6 @@ const std::string kLongText = "0.3333333333333333,-0.1,5e-324,1.7976931348623157
 
 bool sameRecord(const SectionParameters& a, const SectionParameters& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-std::string fileBytes() {
-    std::ifstream in("default.txt", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // Kills and reaps the saving child however the round ends, so that no failed assertion leaves
@@ -122,7 +115,7 @@ TEST(ParameterFileCrash, SaveKilledAtAnyMomentLeavesACompleteRecord) {
         SectionParameters read{};
         const auto error = bacaData(read);
         ASSERT_EQ(error, std::nullopt) << error->message();
-        const std::string bytes = fileBytes();
+        const std::string bytes = fileBytes().value_or("");
         if (sameRecord(read, kShort) && bytes == kShortText) {
             ++shortSeen;
         } else if (sameRecord(read, kLong) && bytes == kLongText) {

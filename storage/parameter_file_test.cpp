@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <locale>
 #include <optional>
@@ -71,14 +69,11 @@ Bits bitsOf(const Values& v) {
 const SectionParameters kUntouched = recordOf({-1.25, -2.5, -3.75, -5, -6.25, -7.5, -8.75});
 
 void writeFile(const std::string& bytes) {
-    std::ofstream out("default.txt", std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.flush()) << "could not write the test file";
+    ASSERT_TRUE(writeBytes("default.txt", bytes)) << "could not write the test file";
 }
 
-std::string fileBytes() {
-    std::ifstream in("default.txt", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+std::string fileText() {
+    return fileBytes().value_or("");
 }
 
 std::vector<std::string> directoryEntries() {
@@ -99,8 +94,8 @@ protected:
         ASSERT_EQ(saveData(recordOf(values)), std::nullopt);
         SectionParameters read = kUntouched;
         const auto error = bacaData(read);
-        ASSERT_EQ(error, std::nullopt) << error->message() << "\nfile: " << fileBytes();
-        EXPECT_EQ(bitsOf(read), bitsOf(values)) << "file: " << fileBytes();
+        ASSERT_EQ(error, std::nullopt) << error->message() << "\nfile: " << fileText();
+        EXPECT_EQ(bitsOf(read), bitsOf(values)) << "file: " << fileText();
     }
 
     void expectRefused(Kind kind) {
@@ -133,9 +128,9 @@ TEST_F(ParameterFileTest, SaveWritesExactlyTheTwoLines) {
         // A longer file with surplus lines must give way to exactly the new two lines.
         writeFile("1111111111,2222222222,3333333333\r\n4,5\r\n6,7\r\nsurplus\r\n");
         ASSERT_EQ(saveData(recordOf(c.values)), std::nullopt);
-        EXPECT_EQ(fileBytes(), c.text);
+        EXPECT_EQ(fileText(), c.text);
         ASSERT_EQ(saveData(recordOf(c.values)), std::nullopt);
-        EXPECT_EQ(fileBytes(), c.text);
+        EXPECT_EQ(fileText(), c.text);
     }
     EXPECT_EQ(directoryEntries(), std::vector<std::string>{"default.txt"});
 }
@@ -208,7 +203,7 @@ TEST_F(ParameterFileTest, CommaDecimalStreamLocaleLeavesThePoint) {
     EXPECT_EQ(probe.str(), "1.234,5") << "the comma locale did not take effect";
 
     ASSERT_EQ(saveData(recordOf({1234.5, 50.25, 402, 450, 982, 0.5, 27.5})), std::nullopt);
-    EXPECT_EQ(fileBytes(), "1234.5,50.25,402,450,982\r\n0.5,27.5\r\n");
+    EXPECT_EQ(fileText(), "1234.5,50.25,402,450,982\r\n0.5,27.5\r\n");
     SectionParameters read = kUntouched;
     EXPECT_EQ(bacaData(read), std::nullopt);
     EXPECT_EQ(bitsOf(read), bitsOf(Values{1234.5, 50.25, 402, 450, 982, 0.5, 27.5}));
@@ -253,7 +248,7 @@ TEST_F(ParameterFileTest, CommaDecimalCLocaleLeavesThePoint) {
     EXPECT_STREQ(probe, "0,5") << *name << " did not take effect";
 
     ASSERT_EQ(saveData(recordOf({300.5, 50.25, 402, 450, 982, 0.5, 27.5})), std::nullopt);
-    EXPECT_EQ(fileBytes(), "300.5,50.25,402,450,982\r\n0.5,27.5\r\n");
+    EXPECT_EQ(fileText(), "300.5,50.25,402,450,982\r\n0.5,27.5\r\n");
     SectionParameters read = kUntouched;
     EXPECT_EQ(bacaData(read), std::nullopt);
     EXPECT_EQ(bitsOf(read), bitsOf(Values{300.5, 50.25, 402, 450, 982, 0.5, 27.5}));
@@ -408,7 +403,7 @@ TEST_F(ParameterFileTest, ReadRefusesWhatIsNotARegularFileWithoutBlocking) {
 
     // Through a link to a regular file the file itself is read.
     std::filesystem::create_directory("elsewhere");
-    { std::ofstream("elsewhere/beam.txt", std::ios::binary) << kBeamText; }
+    ASSERT_TRUE(writeBytes("elsewhere/beam.txt", kBeamText));
     std::filesystem::create_symlink("elsewhere/beam.txt", "default.txt");
     SectionParameters read = kUntouched;
     EXPECT_EQ(bacaData(read), std::nullopt);
@@ -512,7 +507,7 @@ TEST_F(ParameterFileTest, SaveThatCannotBeCompletedKeepsTheOldFile) {
     EXPECT_EQ(error->kind, Kind::NotWritten);
     EXPECT_EQ(error->path, expectedPath());
     EXPECT_EQ(error->detail, std::generic_category().message(EFBIG));
-    EXPECT_EQ(fileBytes(), kBeamText);
+    EXPECT_EQ(fileText(), kBeamText);
     EXPECT_EQ(directoryEntries(), std::vector<std::string>{"default.txt"});
 }
 
@@ -532,7 +527,7 @@ TEST_F(ParameterFileTest, SaveRefusesValuesThatCouldNotBeReadBack) {
         ASSERT_NE(error, std::nullopt);
         EXPECT_EQ(error->kind, Kind::NotWritten);
         EXPECT_EQ(error->valueNumber, c.valueNumber);
-        EXPECT_EQ(fileBytes(), kBeamText);
+        EXPECT_EQ(fileText(), kBeamText);
     }
 }
 

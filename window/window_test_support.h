@@ -7,26 +7,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <utility>
 
 // The example section that ships with the program, byte for byte.
 inline const std::string kExampleFile = "300,50,1000,450,2000\r\n400,25\r\n";
-
-inline std::optional<std::string> fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path)) {
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // Tells whether something else now stands at a path than when the pin was made. Each save puts
 // a new file in place by renaming, so a new inode means a save; keeping the old file open stops
