@@ -17,24 +17,42 @@ namespace {
 // Collects whether every step stayed within the range of a double. Only a division can turn a
 // value that left the range back into a finite one (x / inf is 0), and only a comparison can
 // let it steer the outcome, so every named quantity and every divisor passes through here.
+// The first failure is kept with the step that was running, for the working.
 class RangeCheck {
 public:
+    void step(int number) { step_ = number; }
     double operator()(double value) {
-        ok_ = ok_ && std::isfinite(value);
+        if (!std::isfinite(value)) {
+            fail(AnalysisFault::OutOfRange);
+        }
         return value;
     }
     double quotient(double numerator, double divisor) {
-        ok_ = ok_ && divisor != 0 && std::isfinite(divisor);
+        if (divisor == 0 || !std::isfinite(divisor)) {
+            fail(AnalysisFault::ZeroDivisor);
+        }
         return (*this)(numerator / divisor);
     }
     double root(double radicand) {
-        ok_ = ok_ && radicand >= 0;
+        if (!(radicand >= 0)) {
+            fail(AnalysisFault::NegativeRoot);
+        }
         return (*this)(std::sqrt(radicand));
     }
-    bool ok() const { return ok_; }
+    bool ok() const { return failedStep_ < 0; }
+    int failedStep() const { return failedStep_; }
+    AnalysisFault fault() const { return fault_; }
 
 private:
-    bool ok_ = true;
+    void fail(AnalysisFault fault) {
+        if (failedStep_ < 0) {
+            failedStep_ = step_;
+            fault_ = fault;
+        }
+    }
+    int step_ = 0;
+    int failedStep_ = -1;
+    AnalysisFault fault_ = AnalysisFault::OutOfRange;
 };
 
 // Positive root of K a² + Bq a + Cq = 0; the other root is never formed.
@@ -43,51 +61,95 @@ double depthRoot(RangeCheck& check, double K, double Bq, double Cq) {
     return check.quotient((-Bq) + check.root(radicand), 2 * K);
 }
 
-} // namespace
+// Where the steps put what they set: nowhere for the window's recalculation, which must stay as
+// cheap as it is, or into a working for the sheet and the batch mode. One body of arithmetic
+// serves both, so the working can never tell a different story from the result.
+struct NoWorking {
+    template <class... Ignored>
+    void set(Ignored&&...) {}
+    void fail(int, AnalysisFault) {}
+};
 
-std::optional<AnalysisResult> analyseSection(const SectionParameters& section) {
+struct IntoWorking {
+    AnalysisWorking& working;
+    void set(std::optional<double> AnalysisWorking::*field, double value) {
+        working.*field = value;
+    }
+    void fail(int step, AnalysisFault fault) {
+        working.failedStep = step;
+        working.fault = fault;
+    }
+};
+
+template <class Recorder>
+std::optional<AnalysisResult> analyse(const SectionParameters& section, Recorder record) {
+    using W = AnalysisWorking;
     const auto [b, dPrime, d, AsPrime, As, fc, fy] = section;
-    RangeCheck check;
+    RangeCheck check; // step 0 stands for the inputs themselves
     for (const double input : {b, dPrime, d, AsPrime, As, fc, fy}) {
         check(input);
     }
 
+    check.step(1);
     const double beta1 = Beta1(fc);
     const double K = check((0.85 * fc) * b);
+    record.set(&W::beta1, beta1);
+    record.set(&W::K, K);
 
+    check.step(2);
     double a = check.quotient(check((As - AsPrime) * fy), K);
     double Cs = check(AsPrime * fy);
+    record.set(&W::a2, a);
+    record.set(&W::Cs2, Cs);
 
+    check.step(3);
     const double steelFactor = check(600 + fy);
     const double aLimComp = check.quotient(check(beta1 * (600 * dPrime)), steelFactor);
     const double aBal = check.quotient(check(beta1 * (600 * d)), steelFactor);
+    record.set(&W::aLimComp, aLimComp);
+    record.set(&W::aBal, aBal);
 
     std::string_view condition = kUnderReinforced;
     double Mn = 0;
 
     if (a < aLimComp) {
         // Compression bars not yielding: their stress follows from the strain at the depth.
+        check.step(5);
         const double Bq = check((600 * AsPrime) - (As * fy));
         const double Cq = check(((-600 * AsPrime) * beta1) * dPrime);
         a = depthRoot(check, K, Bq, Cq);
         Cs = check((600 * AsPrime) * (1 - check.quotient(beta1 * dPrime, a)));
+        record.set(&W::Bq5, Bq);
+        record.set(&W::Cq5, Cq);
+        record.set(&W::a5, a);
+        record.set(&W::Cs5, Cs);
     }
 
     if (a > dPrime) {
         if (a > aBal) {
+            check.step(7);
             const double Bq = check((AsPrime * fy) + (600 * As));
             const double Cq = check(((-600 * As) * beta1) * d);
             a = depthRoot(check, K, Bq, Cq);
             condition = kOverReinforced;
+            record.set(&W::Bq7, Bq);
+            record.set(&W::Cq7, Cq);
+            record.set(&W::a7, a);
         }
+        check.step(8);
         const double Cc = check(K * a);
         Mn = check((Cc * (d - (a / 2))) + (Cs * (d - dPrime))) / 1000000;
+        record.set(&W::Cc, Cc);
     } else {
         // The block stays above the compression bars, so both groups are in tension.
+        check.step(9);
         a = check.quotient(check((AsPrime + As) * fy), K);
         Mn = check(((AsPrime + As) * fy) * (d - (a / 2))) / 1000000;
         condition = kBothYielding;
+        record.set(&W::a9, a);
+        record.set(&W::Mn9, Mn);
         if (a > dPrime) {
+            check.step(10);
             const double Bq = check((600 * AsPrime) - (As * fy));
             const double Cq = check(((-600 * AsPrime) * beta1) * dPrime);
             a = depthRoot(check, K, Bq, Cq);
@@ -95,11 +157,30 @@ std::optional<AnalysisResult> analyseSection(const SectionParameters& section) {
             const double Ts = check((600 * AsPrime) * (check.quotient(beta1 * dPrime, a) - 1));
             Mn = check((T * (d - (a / 2))) + (Ts * (dPrime - (a / 2)))) / 1000000;
             condition = kOneYields;
+            record.set(&W::Bq10, Bq);
+            record.set(&W::Cq10, Cq);
+            record.set(&W::a10, a);
+            record.set(&W::T, T);
+            record.set(&W::Ts, Ts);
         }
     }
 
     if (!check.ok()) {
+        record.fail(check.failedStep(), check.fault());
         return std::nullopt;
     }
+    record.set(&W::a, a);
     return AnalysisResult{Mn, condition};
+}
+
+} // namespace
+
+std::optional<AnalysisResult> analyseSection(const SectionParameters& section) {
+    return analyse(section, NoWorking{});
+}
+
+std::optional<AnalysisResult> analyseSection(const SectionParameters& section,
+                                             AnalysisWorking& working) {
+    working = AnalysisWorking{};
+    return analyse(section, IntoWorking{working});
 }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -84,6 +87,9 @@ struct Example {
     SectionParameters section;
     long MnHundredths;
     std::string_view condition;
+    double MnExact;          // the moment bit for bit, so that a refactor must keep every operation
+    long aHundredths;        // the final depth of the block, mm
+    std::string_view branch; // the steps after 3 that ran
 };
 
 void PrintTo(const Example& example, std::ostream* os) {
@@ -98,6 +104,43 @@ TEST_P(WorkedExample, GivesTheMomentAndCondition) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->condition, example.condition);
     EXPECT_EQ(hundredths(result->Mn), example.MnHundredths) << "Mn = " << result->Mn;
+    EXPECT_EQ(result->Mn, example.MnExact) << std::hexfloat << result->Mn;
+}
+
+// The working tells the same story as the result: the same moment, the depths the worked
+// examples list, and values for exactly the steps that ran.
+TEST_P(WorkedExample, WorkingRecordsTheStepsThatRan) {
+    const Example& example = GetParam();
+    AnalysisWorking working;
+    const auto result = analyseSection(example.section, working);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->Mn, example.MnExact);
+    EXPECT_EQ(result->condition, example.condition);
+    ASSERT_TRUE(working.a.has_value());
+    EXPECT_EQ(hundredths(*working.a), example.aHundredths);
+    EXPECT_FALSE(working.failedStep.has_value());
+    EXPECT_EQ(working.beta1, Beta1(example.section.fc));
+    for (const auto* always :
+         {&working.K, &working.a2, &working.Cs2, &working.aLimComp, &working.aBal}) {
+        EXPECT_TRUE(always->has_value());
+    }
+    std::string ran;
+    const std::pair<char, std::vector<const std::optional<double>*>> steps[] = {
+        {'5', {&working.Bq5, &working.Cq5, &working.a5, &working.Cs5}},
+        {'7', {&working.Bq7, &working.Cq7, &working.a7}},
+        {'8', {&working.Cc}},
+        {'9', {&working.a9, &working.Mn9}},
+        {'0', {&working.Bq10, &working.Cq10, &working.a10, &working.T, &working.Ts}},
+    };
+    for (const auto& [step, values] : steps) {
+        const auto set = std::count_if(values.begin(), values.end(),
+                                       [](const auto* value) { return value->has_value(); });
+        EXPECT_TRUE(set == 0 || set == static_cast<long>(values.size())) << "step " << step;
+        if (set != 0) {
+            ran += step;
+        }
+    }
+    EXPECT_EQ(ran, example.branch);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,37 +149,61 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"UnderReinforced",
                 {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = 400},
                 36340,
-                kUnderReinforced},
+                kUnderReinforced,
+                0x1.6b67676767677p+8,
+                8784,
+                "8"},
         Example{
             "UnderReinforcedStrainedBars",
             {.b = 300, .dPrime = 60, .d = 500, .AsPrime = 1000, .As = 1400, .fc = 25, .fy = 400},
             25775,
-            kUnderReinforced},
+            kUnderReinforced,
+            0x1.01c0792182941p+8,
+            6622,
+            "58"},
         Example{"OverReinforced",
                 {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 6000, .fc = 25, .fy = 400},
                 74192,
-                kOverReinforced},
+                kOverReinforced,
+                0x1.72f5a2944a6fap+9,
+                27390,
+                "78"},
         Example{
             "OverReinforcedStrainedBars",
             {.b = 400, .dPrime = 80, .d = 250, .AsPrime = 2250, .As = 2750, .fc = 20, .fy = 500},
             23455,
-            kOverReinforced},
+            kOverReinforced,
+            0x1.d5196111f1cb9p+7,
+            10124,
+            "578"},
         Example{"BothYielding",
                 {.b = 400, .dPrime = 60, .d = 450, .AsPrime = 200, .As = 400, .fc = 30, .fy = 240},
                 6378,
-                kBothYielding},
+                kBothYielding,
+                0x1.fe44ab1177de4p+5,
+                1412,
+                "59"},
         Example{"OneYields",
                 {.b = 300, .dPrime = 60, .d = 500, .AsPrime = 400, .As = 1200, .fc = 25, .fy = 400},
                 22254,
-                kOneYields},
+                kOneYields,
+                0x1.bd145cf2a72ddp+7,
+                6651,
+                "90"},
         Example{"UnderReinforcedMiddleBeta1",
                 {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 40, .fy = 400},
                 37263,
-                kUnderReinforced},
+                kUnderReinforced,
+                0x1.74a0a0a0a0a0ap+8,
+                5490,
+                "8"},
         Example{"BothYieldingNoCompressionBars",
                 {.b = 300, .dPrime = 100, .d = 500, .AsPrime = 0, .As = 500, .fc = 25, .fy = 400},
                 9686,
-                kBothYielding}),
+                kBothYielding,
+                0x1.8373737373737p+6,
+                3137,
+                "59"}),
     [](const testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
 
 // The block is deeper than balanced only because the compression bars are strained short of

@@ -28,8 +28,8 @@ struct StorageError {
 
 // Fills all seven fields of the record from "default.txt" in the current working directory, in
 // the order b, dPrime, AsPrime, d, As, fy, fc; on failure leaves the record exactly as it was.
-std::optional<StorageError> bacaData(SectionParameters& record);
+[[nodiscard]] std::optional<StorageError> bacaData(SectionParameters& record);
 
 // Replaces "default.txt" in the current working directory with the record, atomically: the file
 // holds either the old or the new complete text, never a part.
-std::optional<StorageError> saveData(const SectionParameters& record);
+[[nodiscard]] std::optional<StorageError> saveData(const SectionParameters& record);

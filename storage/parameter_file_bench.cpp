@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -26,7 +27,9 @@ const std::string kAwkwardText = "0.3333333333333333,-0.1,5e-324,1.7976931348623
                                  "-2.2250738585072014e-308\r\n0.30000000000000004,1e-07\r\n";
 
 void writeFile(const std::string& text, std::uintmax_t size = 0) {
-    writeBytes("default.txt", text);
+    if (!writeBytes("default.txt", text)) {
+        throw std::runtime_error("cannot write default.txt");
+    }
     if (size != 0) {
         std::filesystem::resize_file("default.txt", size);
     }

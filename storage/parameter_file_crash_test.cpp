@@ -1,5 +1,6 @@
 #include "parameter_file.h"
 #include "scratch_directory.h"
+#include "section_records.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +18,13 @@
 
 namespace {
 
-SectionParameters recordOf(double b, double dPrime, double AsPrime, double d, double As, double fy,
-                           double fc) {
-    SectionParameters record{};
-    record.b = b;
-    record.dPrime = dPrime;
-    record.AsPrime = AsPrime;
-    record.d = d;
-    record.As = As;
-    record.fy = fy;
-    record.fc = fc;
-    return record;
-}
-
 // Of different lengths, so that a file holding a mixture or a part of them is told apart.
-const SectionParameters kShort = recordOf(300, 50, 402, 450, 982, 400, 25);
+const SectionParameters kShort = recordOf({300, 50, 402, 450, 982, 400, 25});
 const std::string kShortText = "300,50,402,450,982\r\n400,25\r\n";
-const SectionParameters kLong = recordOf(1.0 / 3, -0.1, 5e-324, 1.7976931348623157e308,
-                                         -2.2250738585072014e-308, 0.30000000000000004, 1e-7);
+const SectionParameters kLong = recordOf({1.0 / 3, -0.1, 5e-324, 1.7976931348623157e308,
+                                          -2.2250738585072014e-308, 0.30000000000000004, 1e-7});
 const std::string kLongText = "0.3333333333333333,-0.1,5e-324,1.7976931348623157e+308,"
                               "-2.2250738585072014e-308\r\n0.30000000000000004,1e-07\r\n";
-
-bool sameRecord(const SectionParameters& a, const SectionParameters& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 // Kills and reaps the saving child however the round ends, so that no failed assertion leaves
 // it running.
@@ -116,9 +100,9 @@ TEST(ParameterFileCrash, SaveKilledAtAnyMomentLeavesACompleteRecord) {
         const auto error = bacaData(read);
         ASSERT_EQ(error, std::nullopt) << error->message();
         const std::string bytes = fileBytes().value_or("");
-        if (sameRecord(read, kShort) && bytes == kShortText) {
+        if (sameBits(read, kShort) && bytes == kShortText) {
             ++shortSeen;
-        } else if (sameRecord(read, kLong) && bytes == kLongText) {
+        } else if (sameBits(read, kLong) && bytes == kLongText) {
             ++longSeen;
         } else {
             FAIL() << "the file holds neither record whole: " << bytes;

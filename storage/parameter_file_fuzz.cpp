@@ -5,6 +5,7 @@
 #include "parameter_file.h"
 #include "parameter_text.h"
 #include "scratch_directory.h"
+#include "section_records.h"
 
 #include <bit>
 #include <cmath>
@@ -46,10 +47,6 @@ void writeDefaultFile(const std::uint8_t* data, std::size_t size) {
     ::close(descriptor);
 }
 
-bool sameBits(const SectionParameters& a, const SectionParameters& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -58,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SectionParameters untouched{};
     for (const auto field : kExchangeOrder) {
-        untouched.*field = kUnfilled;
+        untouched.*field.member = kUnfilled;
     }
     SectionParameters record = untouched;
     const auto error = bacaData(record);
@@ -83,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (const auto field : kExchangeOrder) {
-        if (!std::isfinite(record.*field)) {
+        if (!std::isfinite(record.*field.member)) {
             fail("a successful read left a field unfilled or not finite");
         }
     }

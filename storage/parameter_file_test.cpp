@@ -1,5 +1,6 @@
 #include "parameter_file.h"
 #include "scratch_directory.h"
+#include "section_records.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,6 @@ namespace {
 
 using namespace std::string_literals;
 using Kind = StorageError::Kind;
-using Values = std::array<double, 7>; // exchange order: b, dPrime, AsPrime, d, As, fy, fc
 using Bits = std::array<std::uint64_t, 7>;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -40,19 +40,6 @@ constexpr double kLargestSubnormal = 2.2250738585072009e-308;
 
 constexpr Values kBeam = {300, 50, 402, 450, 982, 400, 25};
 const std::string kBeamText = "300,50,402,450,982\r\n400,25\r\n";
-
-// Written field by field so that a mistake in the storage's own ordering cannot cancel out.
-SectionParameters recordOf(const Values& v) {
-    SectionParameters record{};
-    record.b = v[0];
-    record.dPrime = v[1];
-    record.AsPrime = v[2];
-    record.d = v[3];
-    record.As = v[4];
-    record.fy = v[5];
-    record.fc = v[6];
-    return record;
-}
 
 Bits bitsOf(const SectionParameters& r) {
     return {std::bit_cast<std::uint64_t>(r.b),       std::bit_cast<std::uint64_t>(r.dPrime),

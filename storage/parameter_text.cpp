@@ -194,7 +194,7 @@ std::variant<SectionParameters, StorageError> parametersFromText(std::string_vie
         if (const auto* kind = std::get_if<Kind>(&value)) {
             return textError(*kind, valueNumber, excerptOf(field));
         }
-        record.*kExchangeOrder[static_cast<std::size_t>(found)] = std::get<double>(value);
+        record.*kExchangeOrder[static_cast<std::size_t>(found)].member = std::get<double>(value);
         ++found;
         if (atTextEnd) {
             break;
@@ -212,7 +212,7 @@ std::variant<SectionParameters, StorageError> parametersFromText(std::string_vie
 
 std::optional<int> firstNonFiniteValue(const SectionParameters& record) {
     for (std::size_t i = 0; i < kExchangeOrder.size(); ++i) {
-        if (!std::isfinite(record.*kExchangeOrder[i])) {
+        if (!std::isfinite(record.*kExchangeOrder[i].member)) {
             return static_cast<int>(i) + 1;
         }
     }
@@ -226,7 +226,7 @@ std::string parameterFileText(const SectionParameters& record) {
         // 24 characters hold the longest shortest form, as -2.2250738585072014e-308.
         char digits[32];
         const auto result =
-            std::to_chars(digits, digits + sizeof digits, record.*kExchangeOrder[i]);
+            std::to_chars(digits, digits + sizeof digits, record.*kExchangeOrder[i].member);
         text.append(digits, result.ptr);
         text += (i == 4 || i == 6) ? "\r\n" : ",";
     }

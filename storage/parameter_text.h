@@ -3,19 +3,11 @@
 #include "parameter_file.h"
 #include "section.h"
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
-
-// The fields in the order in which the file lists them: five on the first line, two on the second.
-inline constexpr std::array<double SectionParameters::*, 7> kExchangeOrder = {
-    &SectionParameters::b,  &SectionParameters::dPrime, &SectionParameters::AsPrime,
-    &SectionParameters::d,  &SectionParameters::As,     &SectionParameters::fy,
-    &SectionParameters::fc,
-};
 
 // The longest text that the seven values may take. The writer needs under 200 bytes; the rest is
 // room for blanks and blank lines typed by hand, and a file that needs more is refused after one
@@ -30,13 +22,13 @@ inline constexpr std::size_t kParameterTextLimit = 4096;
 // around it are ignored. A line with nothing but blanks is no value, so blank lines and any
 // split of the values over lines are accepted; an empty value next to a comma is refused.
 // A UTF-8 byte-order mark may open the text. Everything after the seventh value is ignored.
-std::variant<SectionParameters, StorageError> parametersFromText(std::string_view text,
-                                                                 bool moreFollows);
+[[nodiscard]] std::variant<SectionParameters, StorageError>
+parametersFromText(std::string_view text, bool moreFollows);
 
 // A decimal number that makes up the whole of the field: optional sign, digits with at most one
 // point, optional exponent. A magnitude too small for a double gives the nearest value, a
 // subnormal or a signed zero; one too large gives OutOfRange; anything else NotANumber.
-std::variant<double, StorageError::Kind> fieldValue(std::string_view field);
+[[nodiscard]] std::variant<double, StorageError::Kind> fieldValue(std::string_view field);
 
 // The position (1 to 7, exchange order) of the first value that is infinite or not a number; the
 // reader would refuse a file that held it.

@@ -6,7 +6,7 @@
 
 // The number a box's text stands for, read from its front; no digit gives 0. No value for a
 // number beyond the range of a double or a hexadecimal or octal one wider than 32 bits.
-std::optional<double> parseNumber(std::string_view text);
+[[nodiscard]] std::optional<double> parseNumber(std::string_view text);
 
 // A box's text for a value: 15 significant digits, plain decimal where one exists, point only.
 std::string formatNumber(double value);

@@ -21,7 +21,7 @@ static void loadWindowResources() {
     Q_INIT_RESOURCE(resources);
 }
 
-// Box N edits value N of the exchange order b, dPrime, AsPrime, d, As, fy, fc.
+// Box N edits value N of the exchange order.
 struct BoxBinding {
     QLineEdit* Ui::formPersegi::*box;
     double SectionParameters::*field;
@@ -38,6 +38,16 @@ constexpr std::array<BoxBinding, 7> kBoxes{{
     {&Ui::formPersegi::Text6, &SectionParameters::fy},
     {&Ui::formPersegi::Text7, &SectionParameters::fc},
 }};
+
+constexpr bool boxesFollowTheExchangeOrder() {
+    for (std::size_t i = 0; i < kBoxes.size(); ++i) {
+        if (kBoxes[i].field != kExchangeOrder[i].member) {
+            return false;
+        }
+    }
+    return kBoxes.size() == kExchangeOrder.size();
+}
+static_assert(boxesFollowTheExchangeOrder(), "Text1 to Text7 edit the values in exchange order");
 
 constexpr std::array<QLabel * Ui::formPersegi::*, 7> kCaptions{
     &Ui::formPersegi::Label1, &Ui::formPersegi::Label2, &Ui::formPersegi::Label3,

@@ -3,8 +3,10 @@
 // until the window is on screen, next to an empty window of the same size, both inside a
 // running program and from the start of a program.
 
+#include "file_pin.h"
 #include "formPersegi.h"
-#include "window_test_support.h"
+#include "scratch_directory.h"
+#include "section_records.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +38,11 @@ double microseconds(Clock::duration elapsed) {
 // A working directory holding the example section, for as long as the object lives.
 class ExampleDirectory {
 public:
-    ExampleDirectory() { writeBytes("default.txt", kExampleFile); }
+    ExampleDirectory() {
+        if (!writeBytes("default.txt", kExampleFile)) {
+            throw std::runtime_error("cannot write default.txt");
+        }
+    }
 
 private:
     ScratchDirectory scratch_;

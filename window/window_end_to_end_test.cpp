@@ -1,4 +1,6 @@
-#include "window_test_support.h"
+#include "file_pin.h"
+#include "scratch_directory.h"
+#include "section_records.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -11,7 +13,7 @@
 // not in the form the program writes, so that the rewrite shows in the bytes as well.
 TEST(EndToEnd, ProgramRewritesItsFileAtStartAndKeepsRunning) {
     ScratchDirectory directory;
-    writeBytes("default.txt", "300.0,50,1000,450,2000\r\n400,25\r\n");
+    ASSERT_TRUE(writeBytes("default.txt", "300.0,50,1000,450,2000\r\n400,25\r\n"));
     const FilePin original("default.txt");
 
     QProcess program;

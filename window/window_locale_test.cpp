@@ -1,5 +1,7 @@
+#include "file_pin.h"
 #include "formPersegi.h"
-#include "window_test_support.h"
+#include "scratch_directory.h"
+#include "section_records.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -13,7 +15,7 @@
 TEST(CommaLocale, OnlyTheMomentFollowsTheRegionalSeparator) {
     ASSERT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
     ScratchDirectory directory;
-    writeBytes("default.txt", "300,50,1000,450,2000\r\n400,25.5\r\n");
+    ASSERT_TRUE(writeBytes("default.txt", "300,50,1000,450,2000\r\n400,25.5\r\n"));
     formPersegi window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

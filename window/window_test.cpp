@@ -1,7 +1,9 @@
+#include "file_pin.h"
 #include "formPersegi.h"
 #include "parameter_file.h"
+#include "scratch_directory.h"
 #include "section.h"
-#include "window_test_support.h"
+#include "section_records.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -52,7 +54,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     void start(const std::string& file) {
-        writeBytes("default.txt", file);
+        ASSERT_TRUE(writeBytes("default.txt", file));
         start();
     }
 
@@ -262,7 +264,7 @@ TEST_F(WindowTest, ClickingLabelsAndFramesLeavesTheFocusAlone) {
 // ---- Behaviour ------------------------------------------------------------------------------
 
 TEST_F(WindowTest, StartUpFillsTheBoxesShowsTheResultAndRewritesTheFile) {
-    writeBytes("default.txt", kExampleFile);
+    ASSERT_TRUE(writeBytes("default.txt", kExampleFile));
     const FilePin original("default.txt");
     start();
     const std::array<const char*, 7> texts{"300", "50", "1000", "450", "2000", "400", "25"};
@@ -402,7 +404,7 @@ class StartUpProblemTest : public WindowTest,
 TEST_P(StartUpProblemTest, OpensEmptyTellsWhyAndLeavesTheFileAlone) {
     const StartUpProblem& row = GetParam();
     if (row.file) {
-        writeBytes("default.txt", *row.file);
+        ASSERT_TRUE(writeBytes("default.txt", *row.file));
     }
     if (row.directory) {
         std::filesystem::create_directory("default.txt");

@@ -51,7 +51,7 @@ inline std::optional<std::string> fileBytes(const std::filesystem::path& path = 
 }
 
 // Whether the bytes are all in the file.
-inline bool writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+[[nodiscard]] inline bool writeBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     return static_cast<bool>(out.flush());

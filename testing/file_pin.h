@@ -1,17 +1,11 @@
 #pragma once
 
-#include "scratch_directory.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <string>
 #include <utility>
-
-// The example section that ships with the program, byte for byte.
-inline const std::string kExampleFile = "300,50,1000,450,2000\r\n400,25\r\n";
 
 // Tells whether something else now stands at a path than when the pin was made. Each save puts
 // a new file in place by renaming, so a new inode means a save; keeping the old file open stops
