@@ -70,10 +70,10 @@ StorageError fileError(Kind kind, std::string detail) {
 }
 
 // Qt's reason where it has one; without an error of its own it would only say "Unknown error".
-StorageError notWritten(const QSaveFile& file, const char* fallback) {
+std::string reasonOf(const QSaveFile& file, const char* fallback) {
     std::string reason =
         file.error() == QFileDevice::NoError ? std::string() : file.errorString().toStdString();
-    return fileError(Kind::NotWritten, reason.empty() ? fallback : std::move(reason));
+    return reason.empty() ? fallback : reason;
 }
 
 std::string withFullStop(std::string text) {
@@ -171,32 +171,37 @@ std::optional<StorageError> saveData(const SectionParameters& record) {
         error.valueNumber = *position;
         return error;
     }
-    const std::string text = parameterFileText(record);
+    if (auto reason = replaceFileAtomically(kFileName, parameterFileText(record))) {
+        return fileError(Kind::NotWritten, std::move(*reason));
+    }
+    return std::nullopt;
+}
 
+std::optional<std::string> replaceFileAtomically(const std::string& path, std::string_view text) {
     // QSaveFile writes a temporary file beside the target and renames it over the target, so an
     // interrupted save leaves the previous file whole; without commit() its destructor throws the
     // temporary file away. Unbuffered, because Qt 6.4 ignores a failure of the buffer's flush
     // inside commit() and renames the cut-off file into place (seen with a full file size limit);
     // written straight through, a short write shows in the count. commit() syncs too but
     // ignores the outcome, so the sync is made and checked here first.
-    QSaveFile file(QString::fromLatin1(kFileName));
+    QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return notWritten(file, "the new file could not be created");
+        return reasonOf(file, "the new file could not be created");
     }
     // A short write hides the system's reason; the next write of the rest fails with it.
     const auto size = static_cast<qint64>(text.size());
     for (qint64 written = 0; written < size;) {
         const qint64 count = file.write(text.data() + written, size - written);
         if (count <= 0) {
-            return notWritten(file, "the new file could not be written");
+            return reasonOf(file, "the new file could not be written");
         }
         written += count;
     }
     if (::fdatasync(file.handle()) != 0 && errno != EINVAL) {
-        return fileError(Kind::NotWritten, systemReason(errno));
+        return systemReason(errno);
     }
     if (!file.commit()) {
-        return notWritten(file, "the new file could not be put in place");
+        return reasonOf(file, "the new file could not be put in place");
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Why "default.txt" could not be read or written.
 struct StorageError {
@@ -29,6 +30,13 @@ struct StorageError {
 // Fills all seven fields of the record from "default.txt" in the current working directory, in
 // the order b, dPrime, AsPrime, d, As, fy, fc; on failure leaves the record exactly as it was.
 [[nodiscard]] std::optional<StorageError> bacaData(SectionParameters& record);
+
+// Replaces the file at path (relative to the working directory, or absolute) with bytes,
+// atomically and durably: a crash leaves the old file or the new one, whole. On failure, the
+// system's reason in words, and the old file untouched. The save of "default.txt" and every
+// other file the program writes go through here.
+[[nodiscard]] std::optional<std::string> replaceFileAtomically(const std::string& path,
+                                                               std::string_view bytes);
 
 // Replaces "default.txt" in the current working directory with the record, atomically: the file
 // holds either the old or the new complete text, never a part.
