@@ -1,0 +1,356 @@
+#include "strain_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+long hundredths(double value) {
+    return std::lround(value * 100);
+}
+
+StrainCheck checked(const SectionParameters& section) {
+    const StrainCheckOutcome outcome = checkByStrainCompatibility(section);
+    if (const auto* reason = std::get_if<CheckNotApplicable>(&outcome)) {
+        ADD_FAILURE() << "does not apply: " << notApplicableText(*reason);
+        return {};
+    }
+    return std::get<StrainCheck>(outcome);
+}
+
+// The sum is not negative at c and negative one double below it: c is the first root, to the
+// last place.
+void expectFirstRootToTheLastPlace(const SectionParameters& section, const StrainCheck& check) {
+    EXPECT_GE(forceSum(check), 0) << std::hexfloat << "c = " << check.c;
+    EXPECT_LT(forceSum(strainStateAt(section, std::nextafter(check.c, 0.0))), 0)
+        << std::hexfloat << "c = " << check.c;
+}
+
+// The forces balance to rounding, the strains lie on one plane through the crushing strain at
+// the face, and each stress follows from its strain with Es = 200,000 MPa up to fy.
+void expectStrainCompatibility(const SectionParameters& s, const StrainCheck& check) {
+    const double scale = std::abs(check.Cc) + std::abs(check.compressionBars.force) +
+                         std::abs(check.tensionBars.force);
+    EXPECT_LE(std::abs(forceSum(check)), 1e-12 * scale);
+    EXPECT_DOUBLE_EQ(check.a, Beta1(s.fc) * check.c);
+    EXPECT_DOUBLE_EQ(check.Cc, 0.85 * s.fc * s.b * check.a);
+    for (const BarGroupCheck* group : {&check.compressionBars, &check.tensionBars}) {
+        SCOPED_TRACE(testing::Message() << "bars at " << group->y);
+        EXPECT_NEAR(group->strain, 0.003 * (check.c - group->y) / check.c, 1e-15);
+        EXPECT_NEAR(group->stress, std::clamp(200000 * group->strain, -s.fy, s.fy), 1e-9);
+        EXPECT_EQ(group->inBlock, group->y <= check.a);
+        const double netStress = group->inBlock ? group->stress - 0.85 * s.fc : group->stress;
+        EXPECT_NEAR(group->force, group->area * netStress, 1e-9 * (1 + std::abs(group->force)));
+    }
+    EXPECT_EQ(check.compressionBars.y, s.dPrime);
+    EXPECT_EQ(check.tensionBars.y, s.d);
+    // The moment about the tension bars, and again about the compression face: with the forces
+    // in balance both give the same couple.
+    const double aboutTensionBars =
+        check.Cc * (s.d - check.a / 2) + check.compressionBars.force * (s.d - s.dPrime);
+    const double aboutFace =
+        -(check.Cc * check.a / 2 + check.compressionBars.force * s.dPrime +
+          check.tensionBars.force * s.d);
+    EXPECT_NEAR(check.Mn * 1e6, aboutTensionBars, 1e-9 * std::abs(aboutTensionBars));
+    EXPECT_NEAR(check.Mn * 1e6, aboutFace, 1e-9 * std::abs(aboutTensionBars));
+}
+
+struct Example {
+    const char* name;
+    SectionParameters section;
+    long MnHundredths;
+    BarRegime compressionBars;
+    bool compressionBarsInBlock;
+    BarRegime tensionBars;
+};
+
+void PrintTo(const Example& example, std::ostream* os) {
+    *os << example.name;
+}
+
+class CheckedExample : public testing::TestWithParam<Example> {};
+
+TEST_P(CheckedExample, GivesTheStrainCompatibilityMoment) {
+    const Example& example = GetParam();
+    const StrainCheck check = checked(example.section);
+    EXPECT_EQ(hundredths(check.Mn), example.MnHundredths) << "Mn check = " << check.Mn;
+    EXPECT_EQ(check.compressionBars.regime, example.compressionBars)
+        << barRegimeText(check.compressionBars.regime);
+    EXPECT_EQ(check.compressionBars.inBlock, example.compressionBarsInBlock);
+    EXPECT_EQ(check.tensionBars.regime, example.tensionBars)
+        << barRegimeText(check.tensionBars.regime);
+    EXPECT_FALSE(check.tensionBars.inBlock);
+    expectFirstRootToTheLastPlace(example.section, check);
+    expectStrainCompatibility(example.section, check);
+}
+
+// The design's eight worked examples, named by the condition the design gives them. Between
+// them the bars take every regime: both groups yielding, the compression bars elastic, both
+// elastic, and the compression bars in tension at d'.
+INSTANTIATE_TEST_SUITE_P(
+    StrainCheck, CheckedExample,
+    testing::Values(
+        Example{"UnderReinforced",
+                {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = 400},
+                36122,
+                BarRegime::ElasticInCompression,
+                true,
+                BarRegime::YieldingInTension},
+        Example{
+            "UnderReinforcedStrainedBars",
+            {.b = 300, .dPrime = 60, .d = 500, .AsPrime = 1000, .As = 1400, .fc = 25, .fy = 400},
+            25768,
+            BarRegime::ElasticInCompression,
+            true,
+            BarRegime::YieldingInTension},
+        Example{"OverReinforced",
+                {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 6000, .fc = 25, .fy = 400},
+                73687,
+                BarRegime::YieldingInCompression,
+                true,
+                BarRegime::ElasticInTension},
+        Example{
+            "OverReinforcedStrainedBars",
+            {.b = 400, .dPrime = 80, .d = 250, .AsPrime = 2250, .As = 2750, .fc = 20, .fy = 500},
+            24323,
+            BarRegime::ElasticInCompression,
+            true,
+            BarRegime::ElasticInTension},
+        Example{"BothYielding",
+                {.b = 400, .dPrime = 60, .d = 450, .AsPrime = 200, .As = 400, .fc = 30, .fy = 240},
+                4506,
+                BarRegime::YieldingInTension,
+                false,
+                BarRegime::YieldingInTension},
+        Example{"OneYields",
+                {.b = 300, .dPrime = 60, .d = 500, .AsPrime = 400, .As = 1200, .fc = 25, .fy = 400},
+                22250,
+                BarRegime::ElasticInCompression,
+                true,
+                BarRegime::YieldingInTension},
+        Example{"UnderReinforcedMiddleBeta1",
+                {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 40, .fy = 400},
+                37145,
+                BarRegime::ElasticInCompression,
+                true,
+                BarRegime::YieldingInTension},
+        Example{"BothYieldingNoCompressionBars",
+                {.b = 300, .dPrime = 100, .d = 500, .AsPrime = 0, .As = 500, .fc = 25, .fy = 400},
+                9686,
+                BarRegime::YieldingInTension,
+                false,
+                BarRegime::YieldingInTension}),
+    [](const testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
+
+// The compression bars in tension, elastic rather than yielding: a shallow neutral axis just
+// above bars that lie deep.
+TEST(StrainCheck, CompressionBarsElasticInTension) {
+    const SectionParameters s{
+        .b = 500, .dPrime = 80, .d = 600, .AsPrime = 500, .As = 1000, .fc = 25, .fy = 500};
+    const StrainCheck check = checked(s);
+    EXPECT_LT(check.c, s.dPrime);
+    EXPECT_EQ(check.compressionBars.regime, BarRegime::ElasticInTension);
+    EXPECT_GT(check.compressionBars.stress, -s.fy);
+    EXPECT_LT(check.compressionBars.stress, 0);
+    EXPECT_EQ(check.tensionBars.regime, BarRegime::YieldingInTension);
+    expectFirstRootToTheLastPlace(s, check);
+    expectStrainCompatibility(s, check);
+}
+
+// Bars at the very face are in the block at every depth.
+TEST(StrainCheck, CompressionBarsAtTheFace) {
+    const SectionParameters s{
+        .b = 300, .dPrime = 0, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = 400};
+    const StrainCheck check = checked(s);
+    EXPECT_TRUE(check.compressionBars.inBlock);
+    EXPECT_EQ(check.compressionBars.strain, 0.003);
+    EXPECT_EQ(check.compressionBars.regime, BarRegime::YieldingInCompression);
+    expectFirstRootToTheLastPlace(s, check);
+    expectStrainCompatibility(s, check);
+}
+
+// The sum falls by 0.85 fc A's where the block reaches the compression bars, at c = d' / beta1
+// = 47.06 mm, after it has already crossed zero: it crosses again higher up, and the first
+// crossing is the one the section reaches.
+TEST(StrainCheck, TakesTheFirstOfTwoRoots) {
+    const SectionParameters s{
+        .b = 200, .dPrime = 40, .d = 500, .AsPrime = 2000, .As = 800, .fc = 25, .fy = 400};
+    const StrainCheck check = checked(s);
+    EXPECT_NEAR(check.c, 45.90, 0.005);
+    EXPECT_EQ(hundredths(check.Mn), 15060);
+    EXPECT_FALSE(check.compressionBars.inBlock);
+    expectFirstRootToTheLastPlace(s, check);
+    expectStrainCompatibility(s, check);
+
+    const double entry = s.dPrime / Beta1(s.fc);
+    EXPECT_GT(forceSum(strainStateAt(s, std::nextafter(entry, 0.0))), 0);
+    EXPECT_LT(forceSum(strainStateAt(s, std::nextafter(entry, 100.0))), 0);
+    EXPECT_GT(forceSum(strainStateAt(s, 50)), 0);
+}
+
+// Sections of the kind engineers design, each balanced at its first root to the last place.
+TEST(StrainCheck, RealisticSectionsBalanceAtTheFirstRoot) {
+    std::mt19937_64 engine{15};
+    const auto uniform = [&engine](double low, double high) {
+        return low + (high - low) * (static_cast<double>(engine() >> 11) * 0x1p-53);
+    };
+    const double strengths[] = {240, 400, 500};
+    int elasticCompressionBars = 0;
+    int compressionBarsInTension = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const double As = uniform(500, 6000);
+        const SectionParameters s{.b = uniform(200, 600),
+                                  .dPrime = uniform(40, 80),
+                                  .d = uniform(300, 900),
+                                  .AsPrime = uniform(0, 0.8) * As,
+                                  .As = As,
+                                  .fc = uniform(20, 50),
+                                  .fy = strengths[engine() % 3]};
+        SCOPED_TRACE(testing::Message() << "section " << i);
+        const StrainCheck check = checked(s);
+        expectFirstRootToTheLastPlace(s, check);
+        expectStrainCompatibility(s, check);
+        elasticCompressionBars += check.compressionBars.regime == BarRegime::ElasticInCompression;
+        compressionBarsInTension += check.compressionBars.strain < 0;
+        if (HasFailure()) {
+            return;
+        }
+    }
+    // A sample that misses a regime proves nothing about it.
+    EXPECT_GT(elasticCompressionBars, 0);
+    EXPECT_GT(compressionBarsInTension, 0);
+}
+
+struct NotApplicable {
+    const char* name;
+    SectionParameters section;
+    CheckNotApplicable reason;
+};
+
+void PrintTo(const NotApplicable& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CheckDoesNotApply : public testing::TestWithParam<NotApplicable> {};
+
+TEST_P(CheckDoesNotApply, SaysWhy) {
+    const NotApplicable& c = GetParam();
+    const StrainCheckOutcome outcome = checkByStrainCompatibility(c.section);
+    const auto* reason = std::get_if<CheckNotApplicable>(&outcome);
+    ASSERT_NE(reason, nullptr) << "Mn check = " << std::get<StrainCheck>(outcome).Mn;
+    EXPECT_EQ(*reason, c.reason) << notApplicableText(*reason);
+}
+
+constexpr SectionParameters kSection{
+    .b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = 400};
+
+SectionParameters with(double SectionParameters::*field, double value) {
+    SectionParameters section = kSection;
+    section.*field = value;
+    return section;
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    StrainCheck, CheckDoesNotApply,
+    testing::Values(
+        NotApplicable{"ZeroWidth", with(&SectionParameters::b, 0),
+                      CheckNotApplicable::WidthNotPositive},
+        NotApplicable{"NegativeZeroWidth", with(&SectionParameters::b, -0.0),
+                      CheckNotApplicable::WidthNotPositive},
+        NotApplicable{"NegativeDepth", with(&SectionParameters::d, -500),
+                      CheckNotApplicable::DepthNotPositive},
+        NotApplicable{"NoTensionBars", with(&SectionParameters::As, 0),
+                      CheckNotApplicable::TensionBarsNotPositive},
+        NotApplicable{"ZeroSteelStrength", with(&SectionParameters::fy, 0),
+                      CheckNotApplicable::SteelStrengthNotPositive},
+        NotApplicable{"SteelStrengthMinus600", with(&SectionParameters::fy, -600),
+                      CheckNotApplicable::SteelStrengthNotPositive},
+        NotApplicable{"ZeroConcreteStrength", with(&SectionParameters::fc, 0),
+                      CheckNotApplicable::ConcreteStrengthNotPositive},
+        NotApplicable{"NegativeCompressionBars", with(&SectionParameters::AsPrime, -1),
+                      CheckNotApplicable::CompressionBarsNegative},
+        NotApplicable{"CompressionBarsAboveTheFace", with(&SectionParameters::dPrime, -1),
+                      CheckNotApplicable::CompressionDepthOutside},
+        NotApplicable{"CompressionBarsAtTheTensionBars", with(&SectionParameters::dPrime, 500),
+                      CheckNotApplicable::CompressionDepthOutside},
+        NotApplicable{"NotANumber", with(&SectionParameters::dPrime, kNaN),
+                      CheckNotApplicable::NotFinite},
+        NotApplicable{"InfiniteWidth", with(&SectionParameters::b, kInfinity),
+                      CheckNotApplicable::NotFinite},
+        // Yielding bars at the face carry more than the tension bars can at any depth.
+        NotApplicable{
+            "FaceBarsOutweighTheTensionBars",
+            {.b = 300, .dPrime = 0, .d = 500, .AsPrime = 3000, .As = 500, .fc = 25, .fy = 400},
+            CheckNotApplicable::NoNeutralAxis},
+        NotApplicable{
+            "BlockForceOverflows",
+            {.b = 1e308, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 1e10, .fy = 400},
+            CheckNotApplicable::OutOfRange},
+        NotApplicable{
+            "BarForcesOverflow",
+            {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 1e306, .As = 1e306, .fc = 25, .fy = 400},
+            CheckNotApplicable::OutOfRange}),
+    [](const testing::TestParamInfo<NotApplicable>& info) { return std::string(info.param.name); });
+
+StrainCheck withMoment(double Mn) {
+    StrainCheck check{};
+    check.Mn = Mn;
+    return check;
+}
+
+TEST(StrainCheck, RatioIsTheDesignMomentOverTheCheck) {
+    EXPECT_EQ(checkRatio(150, withMoment(100)), 1.5);
+    EXPECT_EQ(checkRatio(50, withMoment(100)), 0.5);
+    EXPECT_FALSE(checkRatio(50, withMoment(0)).has_value());
+    EXPECT_FALSE(checkRatio(50, withMoment(-10)).has_value());
+}
+
+// The caution is for a design moment more than 2 % above the check, and says by how much.
+TEST(StrainCheck, CautionWhenTheDesignIsMoreThanTwoPercentAbove) {
+    EXPECT_FALSE(checkCaution(102, withMoment(100)).has_value());
+    EXPECT_FALSE(checkCaution(100, withMoment(100)).has_value());
+    EXPECT_FALSE(checkCaution(90, withMoment(100)).has_value());
+    EXPECT_FALSE(checkCaution(90, withMoment(0)).has_value());
+    const auto justAbove = checkCaution(102.001, withMoment(100));
+    ASSERT_TRUE(justAbove.has_value());
+    EXPECT_NEAR(*justAbove, 2.001, 1e-9);
+
+    // Worked example 5: the design's 63.78 kN-m against 45.06 by strain compatibility.
+    const SectionParameters s{
+        .b = 400, .dPrime = 60, .d = 450, .AsPrime = 200, .As = 400, .fc = 30, .fy = 240};
+    const auto design = analyseSection(s);
+    ASSERT_TRUE(design.has_value());
+    const auto percent = checkCaution(design->Mn, checked(s));
+    ASSERT_TRUE(percent.has_value());
+    EXPECT_EQ(std::lround(*percent), 42);
+}
+
+TEST(StrainCheck, EveryRegimeAndReasonHasItsOwnWords) {
+    std::vector<std::string_view> texts;
+    for (const BarRegime regime :
+         {BarRegime::YieldingInCompression, BarRegime::ElasticInCompression,
+          BarRegime::Unstrained, BarRegime::ElasticInTension, BarRegime::YieldingInTension}) {
+        texts.push_back(barRegimeText(regime));
+    }
+    for (int reason = 0; reason <= static_cast<int>(CheckNotApplicable::OutOfRange); ++reason) {
+        texts.push_back(notApplicableText(static_cast<CheckNotApplicable>(reason)));
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_FALSE(texts[i].empty()) << i;
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_NE(texts[i], texts[j]);
+        }
+    }
+}
+
+} // namespace
