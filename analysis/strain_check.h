@@ -28,21 +28,21 @@ enum class BarRegime {
 
 // One group of bars at the check's neutral axis.
 struct BarGroupCheck {
-    double y;       // depth from the compression face, mm
-    double area;    // mm²
-    double strain;  // 0.003 (c - y) / c
-    double stress;  // the steel's own stress, Es times the strain within +-fy, MPa
-    bool inBlock;   // y <= a: the group displaces block concrete
-    double force;   // area times (stress less 0.85 fc when inBlock), N
+    double y;      // depth from the compression face, mm
+    double area;   // mm²
+    double strain; // 0.003 (c - y) / c
+    double stress; // the steel's own stress, Es times the strain within +-fy, MPa
+    bool inBlock;  // y <= a: the group displaces block concrete
+    double force;  // area times (stress less 0.85 fc when inBlock), N
     BarRegime regime;
 };
 
 // The section at one neutral-axis depth; at the check's c the forces balance.
 struct StrainCheck {
     double beta1;
-    double c;  // neutral-axis depth from the compression face, mm
-    double a;  // beta1 c, mm
-    double Cc; // concrete block force, 0.85 fc b a, N
+    double c;                      // neutral-axis depth from the compression face, mm
+    double a;                      // beta1 c, mm
+    double Cc;                     // concrete block force, 0.85 fc b a, N
     BarGroupCheck compressionBars; // A's at d'
     BarGroupCheck tensionBars;     // As at d
     // Mn check, kN-m: (Cc (d - a/2) + the sum of each group's force times (d - y)) / 1,000,000.
@@ -51,16 +51,16 @@ struct StrainCheck {
 
 // Why the check gives no moment for a section.
 enum class CheckNotApplicable {
-    NotFinite,                 // an input is infinite or not a number
-    WidthNotPositive,          // b <= 0
-    DepthNotPositive,          // d <= 0
-    TensionBarsNotPositive,    // As <= 0
-    SteelStrengthNotPositive,  // fy <= 0
+    NotFinite,                   // an input is infinite or not a number
+    WidthNotPositive,            // b <= 0
+    DepthNotPositive,            // d <= 0
+    TensionBarsNotPositive,      // As <= 0
+    SteelStrengthNotPositive,    // fy <= 0
     ConcreteStrengthNotPositive, // fc <= 0
-    CompressionBarsNegative,   // A's < 0
-    CompressionDepthOutside,   // d' < 0 or d' >= d
-    NoNeutralAxis,             // bars at the face outweigh the tension bars at every depth
-    OutOfRange,                // a value left the range of a double
+    CompressionBarsNegative,     // A's < 0
+    CompressionDepthOutside,     // d' < 0 or d' >= d
+    NoNeutralAxis,               // bars at the face outweigh the tension bars at every depth
+    OutOfRange,                  // a value left the range of a double
 };
 
 using StrainCheckOutcome = std::variant<StrainCheck, CheckNotApplicable>;

@@ -25,12 +25,24 @@ StrainCheck checked(const SectionParameters& section) {
     return std::get<StrainCheck>(outcome);
 }
 
-// The sum is not negative at c and negative one double below it: c is the first root, to the
-// last place.
+// The sum is not negative at c and negative one double below it and everywhere further down:
+// c is the first root, to the last place.
 void expectFirstRootToTheLastPlace(const SectionParameters& section, const StrainCheck& check) {
     EXPECT_GE(forceSum(check), 0) << std::hexfloat << "c = " << check.c;
-    EXPECT_LT(forceSum(strainStateAt(section, std::nextafter(check.c, 0.0))), 0)
-        << std::hexfloat << "c = " << check.c;
+    std::vector<double> below{std::nextafter(check.c, 0.0)};
+    for (int step = 1; step < 64; ++step) {
+        below.push_back(check.c * step / 64);
+    }
+    // Where a bar group enters the block the sum falls, so just below is where it is highest.
+    for (const double y : {section.dPrime, section.d}) {
+        if (const double entry = y / Beta1(section.fc); entry > 0 && entry < check.c) {
+            below.push_back(std::nextafter(entry, 0.0));
+        }
+    }
+    for (const double c : below) {
+        EXPECT_LT(forceSum(strainStateAt(section, c)), 0)
+            << std::hexfloat << "c = " << c << " below the root " << check.c;
+    }
 }
 
 // The forces balance to rounding, the strains lie on one plane through the crushing strain at
@@ -55,9 +67,8 @@ void expectStrainCompatibility(const SectionParameters& s, const StrainCheck& ch
     // in balance both give the same couple.
     const double aboutTensionBars =
         check.Cc * (s.d - check.a / 2) + check.compressionBars.force * (s.d - s.dPrime);
-    const double aboutFace =
-        -(check.Cc * check.a / 2 + check.compressionBars.force * s.dPrime +
-          check.tensionBars.force * s.d);
+    const double aboutFace = -(check.Cc * check.a / 2 + check.compressionBars.force * s.dPrime +
+                               check.tensionBars.force * s.d);
     EXPECT_NEAR(check.Mn * 1e6, aboutTensionBars, 1e-9 * std::abs(aboutTensionBars));
     EXPECT_NEAR(check.Mn * 1e6, aboutFace, 1e-9 * std::abs(aboutTensionBars));
 }
@@ -176,23 +187,57 @@ TEST(StrainCheck, CompressionBarsAtTheFace) {
     expectStrainCompatibility(s, check);
 }
 
-// The sum falls by 0.85 fc A's where the block reaches the compression bars, at c = d' / beta1
-// = 47.06 mm, after it has already crossed zero: it crosses again higher up, and the first
-// crossing is the one the section reaches.
+// The sum falls by 0.85 fc A's where the block reaches the compression bars, at c = d' / beta1,
+// after it has already crossed zero: it crosses again higher up, and the first crossing is the
+// one the section reaches. In the second section a search over all depths at once would land on
+// the second root.
 TEST(StrainCheck, TakesTheFirstOfTwoRoots) {
-    const SectionParameters s{
-        .b = 200, .dPrime = 40, .d = 500, .AsPrime = 2000, .As = 800, .fc = 25, .fy = 400};
-    const StrainCheck check = checked(s);
-    EXPECT_NEAR(check.c, 45.90, 0.005);
-    EXPECT_EQ(hundredths(check.Mn), 15060);
-    EXPECT_FALSE(check.compressionBars.inBlock);
-    expectFirstRootToTheLastPlace(s, check);
-    expectStrainCompatibility(s, check);
+    struct Case {
+        SectionParameters section;
+        double c;
+        long MnHundredths;
+        double secondRootAbove;
+    };
+    const Case cases[] = {
+        {{.b = 200, .dPrime = 40, .d = 500, .AsPrime = 2000, .As = 800, .fc = 25, .fy = 400},
+         45.90,
+         15060,
+         47.2},
+        {{.b = 300, .dPrime = 40, .d = 320, .AsPrime = 3000, .As = 1400, .fc = 30, .fy = 400},
+         46.65,
+         16292,
+         48.6},
+    };
+    for (const Case& c : cases) {
+        const SectionParameters& s = c.section;
+        SCOPED_TRACE(testing::Message() << "b = " << s.b);
+        const StrainCheck check = checked(s);
+        EXPECT_NEAR(check.c, c.c, 0.005);
+        EXPECT_EQ(hundredths(check.Mn), c.MnHundredths);
+        EXPECT_FALSE(check.compressionBars.inBlock);
+        expectFirstRootToTheLastPlace(s, check);
+        expectStrainCompatibility(s, check);
 
-    const double entry = s.dPrime / Beta1(s.fc);
-    EXPECT_GT(forceSum(strainStateAt(s, std::nextafter(entry, 0.0))), 0);
-    EXPECT_LT(forceSum(strainStateAt(s, std::nextafter(entry, 100.0))), 0);
-    EXPECT_GT(forceSum(strainStateAt(s, 50)), 0);
+        const double entry = s.dPrime / Beta1(s.fc);
+        EXPECT_GT(forceSum(strainStateAt(s, std::nextafter(entry, 0.0))), 0);
+        EXPECT_LT(forceSum(strainStateAt(s, std::nextafter(entry, 100.0))), 0);
+        EXPECT_LT(forceSum(strainStateAt(s, c.secondRootAbove)), 0);
+        EXPECT_GT(forceSum(strainStateAt(s, 60)), 0);
+    }
+}
+
+// A bar exactly at the edge of the block displaces block concrete.
+TEST(StrainCheck, BarsAtTheEdgeOfTheBlockAreInIt) {
+    const SectionParameters s = {
+        .b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = 400};
+    double c = s.dPrime / Beta1(s.fc);
+    while (Beta1(s.fc) * c < s.dPrime) {
+        c = std::nextafter(c, 100.0);
+    }
+    ASSERT_EQ(Beta1(s.fc) * c, s.dPrime);
+    const StrainCheck edge = strainStateAt(s, c);
+    EXPECT_TRUE(edge.compressionBars.inBlock);
+    EXPECT_FALSE(strainStateAt(s, std::nextafter(c, 0.0)).compressionBars.inBlock);
 }
 
 // Sections of the kind engineers design, each balanced at its first root to the last place.
@@ -338,8 +383,8 @@ TEST(StrainCheck, CautionWhenTheDesignIsMoreThanTwoPercentAbove) {
 TEST(StrainCheck, EveryRegimeAndReasonHasItsOwnWords) {
     std::vector<std::string_view> texts;
     for (const BarRegime regime :
-         {BarRegime::YieldingInCompression, BarRegime::ElasticInCompression,
-          BarRegime::Unstrained, BarRegime::ElasticInTension, BarRegime::YieldingInTension}) {
+         {BarRegime::YieldingInCompression, BarRegime::ElasticInCompression, BarRegime::Unstrained,
+          BarRegime::ElasticInTension, BarRegime::YieldingInTension}) {
         texts.push_back(barRegimeText(regime));
     }
     for (int reason = 0; reason <= static_cast<int>(CheckNotApplicable::OutOfRange); ++reason) {
