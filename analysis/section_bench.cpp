@@ -1,10 +1,12 @@
 #include "section.h"
+#include "strain_check.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstddef>
 #include <string>
+#include <variant>
 
 namespace {
 
@@ -73,3 +75,41 @@ BENCHMARK(BM_AnalyseOneSection)->DenseRange(0, static_cast<int>(kSections.size()
 } // namespace
 
 BENCHMARK_MAIN();
+
+// The check by strain compatibility over the same sections, beside analyseSection: it must stay
+// within a few microseconds so that the window can show it on every keystroke.
+
+namespace {
+
+void BM_CheckMixedSections(benchmark::State& state) {
+    for (const SectionParameters& section : kSections) {
+        if (!std::holds_alternative<StrainCheck>(checkByStrainCompatibility(section))) {
+            state.SkipWithError("the check does not apply to every section");
+            return;
+        }
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        auto check = checkByStrainCompatibility(kSections[next]);
+        benchmark::DoNotOptimize(check);
+        next = (next + 1) % kSections.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CheckMixedSections);
+
+// The section whose force sum crosses zero twice, so that the search looks at every interval.
+void BM_CheckTwoRootSection(benchmark::State& state) {
+    const SectionParameters section{
+        .b = 300, .dPrime = 40, .d = 320, .AsPrime = 3000, .As = 1400, .fc = 30, .fy = 400};
+    for (auto _ : state) {
+        SectionParameters input = section;
+        benchmark::DoNotOptimize(input);
+        auto check = checkByStrainCompatibility(input);
+        benchmark::DoNotOptimize(check);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CheckTwoRootSection);
+
+} // namespace
