@@ -19,40 +19,6 @@ long hundredths(double value) {
     return std::lround(value * 100);
 }
 
-// The quantities below repeat the analysis' own expressions, operation for operation, so that a
-// test can prove its section really sits where it claims (on a boundary, at a cause of no
-// result) before it looks at the outcome.
-double K(const SectionParameters& s) {
-    return (0.85 * s.fc) * s.b;
-}
-
-double firstDepth(const SectionParameters& s) {
-    return ((s.As - s.AsPrime) * s.fy) / K(s);
-}
-
-double aLimComp(const SectionParameters& s) {
-    return (Beta1(s.fc) * (600 * s.dPrime)) / (600 + s.fy);
-}
-
-double aBal(const SectionParameters& s) {
-    return (Beta1(s.fc) * (600 * s.d)) / (600 + s.fy);
-}
-
-double bothInTensionDepth(const SectionParameters& s) {
-    return ((s.AsPrime + s.As) * s.fy) / K(s);
-}
-
-double plusRoot(double k, double Bq, double Cq) {
-    return ((-Bq) + std::sqrt((Bq * Bq) - ((4 * k) * Cq))) / (2 * k);
-}
-
-// Depth at which the compression bars are strained but not yielding.
-double strainedBarsDepth(const SectionParameters& s) {
-    const double Bq = (600 * s.AsPrime) - (s.As * s.fy);
-    const double Cq = ((-600 * s.AsPrime) * Beta1(s.fc)) * s.dPrime;
-    return plusRoot(K(s), Bq, Cq);
-}
-
 TEST(Beta1, FollowsTheThreeRulesBitForBit) {
     struct Case {
         double fc;
@@ -212,27 +178,30 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AnalyseSection, OverReinforcedKeepsTheStrainedBarForce) {
     const SectionParameters s{
         .b = 400, .dPrime = 80, .d = 250, .AsPrime = 2250, .As = 2750, .fc = 20, .fy = 500};
-    ASSERT_LT(firstDepth(s), aLimComp(s));
-    const double strained = strainedBarsDepth(s);
-    EXPECT_EQ(hundredths(strained), 11804);
-    EXPECT_EQ(hundredths(aBal(s)), 11591);
-    const double over =
-        plusRoot(K(s), (s.AsPrime * s.fy) + (600 * s.As), ((-600 * s.As) * Beta1(s.fc)) * s.d);
-    EXPECT_EQ(hundredths(over), 10124);
-    const double yieldingBarsMn =
-        ((K(s) * over) * (s.d - (over / 2)) + (s.AsPrime * s.fy) * (s.d - s.dPrime)) / 1e6;
-    EXPECT_EQ(hundredths(yieldingBarsMn), 32851);
-
-    const auto result = analyseSection(s);
+    AnalysisWorking w;
+    const auto result = analyseSection(s, w);
     ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(w.a2 && w.aLimComp && w.a5 && w.aBal && w.a7 && w.Cs2 && w.Cs5);
+    EXPECT_EQ(hundredths(*w.a2), 3676);
+    EXPECT_EQ(hundredths(*w.aLimComp), 3709);
+    EXPECT_EQ(hundredths(*w.a5), 11804);
+    EXPECT_EQ(hundredths(*w.aBal), 11591);
+    EXPECT_EQ(hundredths(*w.a7), 10124);
+    EXPECT_EQ(*w.Cs2, 1125000);              // A's fy, N
+    EXPECT_EQ(hundredths(*w.Cs5), 57231252); // the strained bars' force, 572,312.52 N
+
     EXPECT_EQ(result->condition, kOverReinforced);
     EXPECT_EQ(hundredths(result->Mn), 23455);
+    // With the yield force A's fy at the same lever arm, d - d', the moment would be 328.51.
+    EXPECT_EQ(hundredths(result->Mn + (*w.Cs2 - *w.Cs5) * (s.d - s.dPrime) / 1e6), 32851);
 }
 
 struct Boundary {
     const char* name;
     SectionParameters section;
-    bool (*onBoundary)(const SectionParameters&);
+    // The working on the boundary and one unit in the last place past it.
+    bool (*onBoundary)(const SectionParameters&, const AnalysisWorking& at,
+                       const AnalysisWorking& past);
     std::string_view condition;
     // One unit in the last place of this field, towards `towards`, crosses the boundary.
     double SectionParameters::*nudged;
@@ -248,20 +217,23 @@ class StrictBoundary : public testing::TestWithParam<Boundary> {};
 
 TEST_P(StrictBoundary, EqualityStaysOnTheNotTakenSide) {
     const Boundary& boundary = GetParam();
-    ASSERT_TRUE(boundary.onBoundary(boundary.section));
-    const auto result = analyseSection(boundary.section);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->condition, boundary.condition);
-
+    AnalysisWorking at;
+    const auto result = analyseSection(boundary.section, at);
     SectionParameters past = boundary.section;
     past.*boundary.nudged = std::nextafter(past.*boundary.nudged, boundary.towards);
-    const auto pastResult = analyseSection(past);
+    AnalysisWorking beyond;
+    const auto pastResult = analyseSection(past, beyond);
+    ASSERT_TRUE(boundary.onBoundary(boundary.section, at, beyond));
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->condition, boundary.condition);
     ASSERT_TRUE(pastResult.has_value());
     EXPECT_EQ(pastResult->condition, boundary.conditionPast);
 }
 
 // With fc = 20, 0.85 * fc rounds to exactly 17 and 0.85 * (600 * x) to exactly 510 * x for the
-// whole numbers used here, so each depth below comes out as an exact small number.
+// whole numbers used here, so each depth below comes out as an exact small number, and the
+// boundaries are stated with those numbers.
 INSTANTIATE_TEST_SUITE_P(
     AnalyseSection, StrictBoundary,
     testing::Values(
@@ -270,8 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
         Boundary{
             "FirstEstimateAtCompressionLimit",
             {.b = 400, .dPrime = 100, .d = 500, .AsPrime = 1200, .As = 2067, .fc = 20, .fy = 400},
-            [](const SectionParameters& s) {
-                return firstDepth(s) == aLimComp(s) && strainedBarsDepth(s) > s.dPrime;
+            [](const SectionParameters& s, const AnalysisWorking& at, const AnalysisWorking& past) {
+                return at.a2 == 51 && at.aLimComp == 51 && !at.a5 && at.a2 < s.dPrime &&
+                       past.a5 > s.dPrime;
             },
             kOneYields,
             &SectionParameters::As,
@@ -279,8 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
             kUnderReinforced},
         Boundary{"DepthAtCompressionBars",
                  {.b = 100, .dPrime = 40, .d = 500, .AsPrime = 30, .As = 200, .fc = 20, .fy = 400},
-                 [](const SectionParameters& s) {
-                     return firstDepth(s) >= aLimComp(s) && firstDepth(s) == s.dPrime;
+                 [](const SectionParameters& s, const AnalysisWorking& at, const AnalysisWorking&) {
+                     return at.a2 == 40 && s.dPrime == 40 && at.aLimComp < at.a2 && !at.a5;
                  },
                  kOneYields,
                  &SectionParameters::dPrime,
@@ -288,9 +261,9 @@ INSTANTIATE_TEST_SUITE_P(
                  kUnderReinforced},
         Boundary{"BothInTensionDepthAtCompressionBars",
                  {.b = 100, .dPrime = 40, .d = 500, .AsPrime = 20, .As = 150, .fc = 20, .fy = 400},
-                 [](const SectionParameters& s) {
-                     return firstDepth(s) >= aLimComp(s) && firstDepth(s) < s.dPrime &&
-                            bothInTensionDepth(s) == s.dPrime;
+                 [](const SectionParameters& s, const AnalysisWorking& at, const AnalysisWorking&) {
+                     return at.aLimComp < at.a2 && !at.a5 && at.a2 < s.dPrime && at.a9 == 40 &&
+                            s.dPrime == 40 && !at.a10;
                  },
                  kBothYielding,
                  &SectionParameters::dPrime,
@@ -299,9 +272,9 @@ INSTANTIATE_TEST_SUITE_P(
         Boundary{
             "DepthAtBalanced",
             {.b = 400, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 4935, .fc = 20, .fy = 400},
-            [](const SectionParameters& s) {
-                return firstDepth(s) >= aLimComp(s) && firstDepth(s) > s.dPrime &&
-                       firstDepth(s) == aBal(s);
+            [](const SectionParameters& s, const AnalysisWorking& at, const AnalysisWorking&) {
+                return at.aLimComp < at.a2 && !at.a5 && at.a2 > s.dPrime && at.a2 == 255 &&
+                       at.aBal == 255 && !at.a7;
             },
             kUnderReinforced,
             &SectionParameters::d,
@@ -312,7 +285,10 @@ INSTANTIATE_TEST_SUITE_P(
 struct NoResult {
     const char* name;
     SectionParameters section;
-    bool (*causeHolds)(const SectionParameters&);
+    int failedStep;
+    AnalysisFault fault;
+    // What the working shows of the cause, beyond the step and the kind of fault.
+    bool (*causeHolds)(const SectionParameters&, const AnalysisWorking&);
 };
 
 void PrintTo(const NoResult& cause, std::ostream* os) {
@@ -323,9 +299,12 @@ class NoResultCause : public testing::TestWithParam<NoResult> {};
 
 TEST_P(NoResultCause, GivesNoResult) {
     const NoResult& c = GetParam();
-    ASSERT_TRUE(c.causeHolds(c.section));
-    const auto result = analyseSection(c.section);
+    AnalysisWorking working;
+    const auto result = analyseSection(c.section, working);
     EXPECT_FALSE(result.has_value()) << "Mn = " << result->Mn << ", " << result->condition;
+    EXPECT_EQ(working.failedStep, c.failedStep);
+    EXPECT_EQ(working.fault, c.fault);
+    EXPECT_TRUE(c.causeHolds(c.section, working));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,52 +312,76 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         NoResult{"ZeroWidth",
                  {.b = 0, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = 400},
-                 [](const SectionParameters& s) { return K(s) == 0; }},
+                 2,
+                 AnalysisFault::ZeroDivisor,
+                 [](const SectionParameters&, const AnalysisWorking& w) { return w.K == 0; }},
         NoResult{"ZeroConcreteStrength",
                  {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 0, .fy = 400},
-                 [](const SectionParameters& s) { return K(s) == 0; }},
+                 2,
+                 AnalysisFault::ZeroDivisor,
+                 [](const SectionParameters&, const AnalysisWorking& w) { return w.K == 0; }},
         NoResult{
             "NegativeZeroConcreteStrength",
             {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = -0.0, .fy = 400},
-            [](const SectionParameters& s) { return K(s) == 0 && std::signbit(K(s)); }},
+            2,
+            AnalysisFault::ZeroDivisor,
+            [](const SectionParameters&, const AnalysisWorking& w) {
+                return w.K == 0 && std::signbit(*w.K);
+            }},
         NoResult{
             "SteelStrengthMinus600",
             {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = -600},
-            [](const SectionParameters& s) { return 600 + s.fy == 0; }},
+            3,
+            AnalysisFault::ZeroDivisor,
+            [](const SectionParameters&, const AnalysisWorking& w) {
+                return w.aLimComp && !std::isfinite(*w.aLimComp);
+            }},
         NoResult{"NoBarsAtAll",
                  {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 0, .As = 0, .fc = 25, .fy = 400},
-                 [](const SectionParameters& s) {
-                     return firstDepth(s) < aLimComp(s) && strainedBarsDepth(s) == 0;
+                 5,
+                 AnalysisFault::ZeroDivisor,
+                 [](const SectionParameters&, const AnalysisWorking& w) {
+                     return w.a2 == 0 && w.aLimComp > 0 && w.a5 == 0;
                  }},
+        // K negative and Bq zero leave -4 K Cq under the root, negative for a negative Cq.
         NoResult{
             "NegativeUnderTheRoot",
             {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 400, .As = 600, .fc = -25, .fy = 400},
-            [](const SectionParameters& s) {
-                const double Bq = (600 * s.AsPrime) - (s.As * s.fy);
-                const double Cq = ((-600 * s.AsPrime) * Beta1(s.fc)) * s.dPrime;
-                return firstDepth(s) < aLimComp(s) && (Bq * Bq) - ((4 * K(s)) * Cq) < 0;
+            5,
+            AnalysisFault::NegativeRoot,
+            [](const SectionParameters&, const AnalysisWorking& w) {
+                return w.a2 < w.aLimComp && w.K < 0 && w.Bq5 == 0 && w.Cq5 < 0;
             }},
         NoResult{
             "InfiniteKDividedAway",
             {.b = 1e308, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 1e10, .fy = 400},
-            [](const SectionParameters& s) { return std::isinf(K(s)) && firstDepth(s) == 0; }},
+            1,
+            AnalysisFault::OutOfRange,
+            [](const SectionParameters&, const AnalysisWorking& w) {
+                return w.K && std::isinf(*w.K) && w.a2 == 0;
+            }},
         // Every depth is 0 / inf = 0 and every later quantity finite: only the overflow of K
         // itself tells that this section has no moment.
         NoResult{
             "InfiniteKWithFiniteMoment",
             {.b = 1e308, .dPrime = 0, .d = 500, .AsPrime = 600, .As = 2000, .fc = 1e10, .fy = 400},
-            [](const SectionParameters& s) {
-                return std::isinf(K(s)) && firstDepth(s) == 0 && aLimComp(s) == 0 &&
-                       bothInTensionDepth(s) == 0;
+            1,
+            AnalysisFault::OutOfRange,
+            [](const SectionParameters&, const AnalysisWorking& w) {
+                return w.K && std::isinf(*w.K) && w.a2 == 0 && w.aLimComp == 0 && w.a9 == 0 &&
+                       !w.a10 && w.Mn9 && std::isfinite(*w.Mn9);
             }},
         // The balanced depth overflows, yet the moment of the under-reinforced section that a
-        // failed comparison against infinity would pick stays finite.
+        // failed comparison against infinity would pick stays finite: its forces times the
+        // depth bound it.
         NoResult{"InfiniteBalancedDepth",
                  {.b = 1, .dPrime = 0.5, .d = 1e306, .AsPrime = 1, .As = 2, .fc = 1, .fy = 1},
-                 [](const SectionParameters& s) {
-                     return std::isinf(aBal(s)) && firstDepth(s) >= aLimComp(s) &&
-                            firstDepth(s) > s.dPrime &&
-                            std::isfinite(((K(s) * firstDepth(s)) * s.d + s.AsPrime * s.fy * s.d));
+                 3,
+                 AnalysisFault::OutOfRange,
+                 [](const SectionParameters& s, const AnalysisWorking& w) {
+                     return w.aBal && std::isinf(*w.aBal) && w.aLimComp < w.a2 && !w.a5 &&
+                            w.a2 > s.dPrime && !w.a7 && w.Cc && w.Cs2 &&
+                            std::isfinite((std::abs(*w.Cc) + std::abs(*w.Cs2)) * s.d);
                  }}),
     [](const testing::TestParamInfo<NoResult>& info) { return std::string(info.param.name); });
 
@@ -456,16 +459,18 @@ TEST(AnalyseSection, UnderReinforcedBalancesTheForces) {
     };
     for (const SectionParameters& s : sections) {
         SCOPED_TRACE(testing::Message() << "b = " << s.b << ", As = " << s.As << ", fc = " << s.fc);
-        ASSERT_GE(firstDepth(s), aLimComp(s));
-        const auto result = analyseSection(s);
+        AnalysisWorking working;
+        const auto result = analyseSection(s, working);
         ASSERT_TRUE(result.has_value());
         ASSERT_EQ(result->condition, kUnderReinforced);
+        ASSERT_FALSE(working.a5.has_value()) << "the compression bars must be taken as yielding";
 
+        const double blockForcePerMm = 0.85 * s.fc * s.b;
         const double Cs = s.AsPrime * s.fy;
         const double concreteMoment = result->Mn * 1e6 - Cs * (s.d - s.dPrime);
-        const double a = s.d - std::sqrt(s.d * s.d - 2 * concreteMoment / K(s));
+        const double a = s.d - std::sqrt(s.d * s.d - 2 * concreteMoment / blockForcePerMm);
         const double T = s.As * s.fy;
-        EXPECT_LT(std::abs(K(s) * a + Cs - T) / T, 1e-12) << "a = " << a;
+        EXPECT_LT(std::abs(blockForcePerMm * a + Cs - T) / T, 1e-12) << "a = " << a;
     }
 }
 
@@ -492,7 +497,7 @@ TEST(AnalyseSection, NoCompressionBarsGiveTheSinglyReinforcedMoment) {
         const auto result = analyseSection(s);
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(result->condition, c.condition);
-        const double a = s.As * s.fy / K(s);
+        const double a = s.As * s.fy / (0.85 * s.fc * s.b);
         EXPECT_DOUBLE_EQ(result->Mn, s.As * s.fy * (s.d - a / 2) / 1e6);
     }
 }
