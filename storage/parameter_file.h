@@ -41,3 +41,12 @@ struct StorageError {
 // Replaces "default.txt" in the current working directory with the record, atomically: the file
 // holds either the old or the new complete text, never a part.
 [[nodiscard]] std::optional<StorageError> saveData(const SectionParameters& record);
+
+// Removes the temporary files that saves of "default.txt" left beside it when their process was
+// killed before the rename. A file that a running save, of this or another process, is still
+// writing stays. Call it before the first save.
+void removeStaleTemporaryFiles();
+
+// Call once at the program's start: a save past the file-size limit then fails and is told
+// ("File too large") instead of the system ending the program.
+void ignoreFileSizeLimitSignal();

@@ -549,8 +549,8 @@ TEST(StorageErrorMessage, IsOneSentenceNamingTheFileAndTheFault) {
         {error(Kind::NotANumber, "", 7, 0), "Cannot read /home/x/default.txt: value 7 is empty."},
         {error(Kind::OutOfRange, "1e400", 5, 0),
          "Cannot read /home/x/default.txt: value 5 (\"1e400\") is too large for a number."},
-        {error(Kind::NotWritten, "Filename refers to a directory", 0, 0),
-         "Cannot write /home/x/default.txt: Filename refers to a directory."},
+        {error(Kind::NotWritten, "File too large", 0, 0),
+         "Cannot write /home/x/default.txt: File too large."},
         {error(Kind::NotWritten, "value 4 is infinite or not a number", 4, 0),
          "Cannot write /home/x/default.txt: value 4 is infinite or not a number."},
     };
@@ -569,7 +569,7 @@ TEST_F(ParameterFileTest, MessagesOfRealFaultsNameTheWorkingDirectory) {
     EXPECT_EQ(bacaData(record)->message(),
               "Cannot read " + expectedPath() + ": it is a directory, not a regular file.");
     EXPECT_EQ(saveData(record)->message(),
-              "Cannot write " + expectedPath() + ": Filename refers to a directory.");
+              "Cannot write " + expectedPath() + ": it is a directory, not a regular file.");
 }
 
 } // namespace

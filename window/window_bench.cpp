@@ -93,8 +93,8 @@ void bareDurableSave() {
     const std::string& kText = kExampleFile;
     const int descriptor = ::open("floor.txt.new", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     const bool written =
-        descriptor >= 0 && ::write(descriptor, kText.data(), kText.size()) ==
-                               static_cast<ssize_t>(kText.size()) &&
+        descriptor >= 0 &&
+        ::write(descriptor, kText.data(), kText.size()) == static_cast<ssize_t>(kText.size()) &&
         ::fdatasync(descriptor) == 0;
     if (descriptor >= 0) {
         ::close(descriptor);
