@@ -1,4 +1,5 @@
 #include "parameter_file.h"
+#include "parameter_test_texts.h"
 #include "scratch_directory.h"
 #include "section_records.h"
 
@@ -30,27 +31,7 @@ namespace {
 
 using namespace std::string_literals;
 using Kind = StorageError::Kind;
-using Bits = std::array<std::uint64_t, 7>;
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kMax = std::numeric_limits<double>::max();
-constexpr double kTiniest = std::numeric_limits<double>::denorm_min();
-constexpr double kLargestSubnormal = 2.2250738585072009e-308;
-
-constexpr Values kBeam = {300, 50, 402, 450, 982, 400, 25};
-const std::string kBeamText = "300,50,402,450,982\r\n400,25\r\n";
-
-Bits bitsOf(const SectionParameters& r) {
-    return {std::bit_cast<std::uint64_t>(r.b),       std::bit_cast<std::uint64_t>(r.dPrime),
-            std::bit_cast<std::uint64_t>(r.AsPrime), std::bit_cast<std::uint64_t>(r.d),
-            std::bit_cast<std::uint64_t>(r.As),      std::bit_cast<std::uint64_t>(r.fy),
-            std::bit_cast<std::uint64_t>(r.fc)};
-}
-
-Bits bitsOf(const Values& v) {
-    return bitsOf(recordOf(v));
-}
+using namespace parameter_tests;
 
 // What a failed read must leave behind: values that no test file holds.
 const SectionParameters kUntouched = recordOf({-1.25, -2.5, -3.75, -5, -6.25, -7.5, -8.75});
@@ -241,127 +222,24 @@ TEST_F(ParameterFileTest, CommaDecimalCLocaleLeavesThePoint) {
     EXPECT_EQ(bitsOf(read), bitsOf(Values{300.5, 50.25, 402, 450, 982, 0.5, 27.5}));
 }
 
-TEST_F(ParameterFileTest, ReadAcceptsTheseForms) {
-    struct Case {
-        const char* name;
-        std::string text;
-        Values values;
-    };
-    const std::string maxAsInteger = "17976931348623157" + std::string(292, '0');
-    const Case cases[] = {
-        {"as written", kBeamText, kBeam},
-        {"LF line ends", "300,50,402,450,982\n400,25\n", kBeam},
-        {"CR line ends", "300,50,402,450,982\r400,25\r", kBeam},
-        {"no final line end", "300,50,402,450,982\r\n400,25", kBeam},
-        {"blanks and tabs", " 300 ,\t50\t,  402,450 ,982\t\r\n\t400 , 25 \r\n", kBeam},
-        {"byte-order mark", "\xEF\xBB\xBF" + kBeamText, kBeam},
-        {"one value a line", "300\r\n50\r\n402\r\n450\r\n982\r\n400\r\n25\r\n", kBeam},
-        {"one line", "300,50,402,450,982,400,25", kBeam},
-        {"blank lines", "\r\n\n \t\r\n300,50,402,450,982\r\n\r\n\n\r400,25\r\n", kBeam},
-        {"lines after the seventh value", kBeamText + "rubbish,,\r\n\x01\r\n", kBeam},
-        {"fields after the seventh value", "300,50,402,450,982\r\n400,25,,x\r\n", kBeam},
-        {"exponents and plus signs", "3e2,+5E1,4.02e+2,+450E-0,9820e-1\r\n4E+02,+2.5e1\r\n", kBeam},
-        {"points, zeros and signs",
-         ".5,5.,-.5,-0,0300,-0.0e0,+1.50\r\n",
-         {0.5, 5, -0.5, -0.0, 300, -0.0, 1.5}},
-        {"underflow to subnormal or zero",
-         "5e-324,2.4703282292062328e-324,1e-400,-1e-400,1e-99999999999999999999,"
-         "2.2250738585072011e-308,-0.00000000000000000001e-310\r\n",
-         {kTiniest, kTiniest, 0.0, -0.0, 0.0, kLargestSubnormal, -0.0}},
-        {"edges of the range",
-         "1.7976931348623157e308,-1.7976931348623158e308,0e99999999999999999999," + maxAsInteger +
-             ",0.1e-322,1,2\r\n",
-         {kMax, -kMax, 0.0, kMax, 1e-323, 1, 2}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        writeFile(c.text);
-        SectionParameters read = kUntouched;
-        const auto error = bacaData(read);
-        ASSERT_EQ(error, std::nullopt) << error->message();
-        EXPECT_EQ(bitsOf(read), bitsOf(c.values));
-    }
-}
-
-// The beam's file with one field's text replaced (position 1 to 7).
-std::string beamTextWith(int position, const std::string& field) {
-    std::vector<std::string> fields = {"300", "50", "402", "450", "982", "400", "25"};
-    fields[static_cast<std::size_t>(position - 1)] = field;
-    std::string text;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        text += fields[i] + (i == 4 || i == 6 ? "\r\n" : ",");
-    }
-    return text;
-}
-
+// The text rule's refusals have their own tests; here, that a refusal read from a file names the
+// file and leaves the record as it was.
 TEST_F(ParameterFileTest, ReadRefusesMalformedTextAndLeavesTheRecord) {
     struct Case {
         std::string text;
         Kind kind;
-        int valueNumber;
-        int valuesFound;
-        std::string detail;
     };
-    std::string accented = "x";
-    for (int i = 0; i < 20; ++i) {
-        accented += "\xC3\xA9";
-    }
-    const std::string hugeExponent = "0.00000000001e99999999999999999999";
     const Case cases[] = {
-        {"", Kind::TooFewValues, 0, 0, ""},
-        {"\xEF\xBB\xBF\r\n \t\r\n\n", Kind::TooFewValues, 0, 0, ""},
-        {"300,50,402\r\n", Kind::TooFewValues, 0, 3, ""},
-        {"300,50,402,450,982\r\n400\r\n", Kind::TooFewValues, 0, 6, ""},
-        {"300,,402,450,982\r\n400,25\r\n", Kind::NotANumber, 2, 0, ""},
-        {",300,50,402,450,982\r\n400,25\r\n", Kind::NotANumber, 1, 0, ""},
-        {"300,50,402,450,982,\r\n400,25\r\n", Kind::NotANumber, 6, 0, ""},
-        {"300,50,402,450,982\r\n400, \t\r\n", Kind::NotANumber, 7, 0, ""},
-        {"300,50,402,450,982\r\n400,", Kind::NotANumber, 7, 0, ""},
-        {beamTextWith(3, "12abc"), Kind::NotANumber, 3, 0, "12abc"},
-        {beamTextWith(7, "\"1,5\""), Kind::NotANumber, 7, 0, "\"1"},
-        {beamTextWith(1, "&H10"), Kind::NotANumber, 1, 0, "&H10"},
-        {beamTextWith(2, "nan"), Kind::NotANumber, 2, 0, "nan"},
-        {beamTextWith(2, "inf"), Kind::NotANumber, 2, 0, "inf"},
-        {beamTextWith(2, "-Infinity"), Kind::NotANumber, 2, 0, "-Infinity"},
-        {beamTextWith(4, "0x1p3"), Kind::NotANumber, 4, 0, "0x1p3"},
-        {beamTextWith(4, "2.5d2"), Kind::NotANumber, 4, 0, "2.5d2"},
-        {beamTextWith(5, "3 00"), Kind::NotANumber, 5, 0, "3 00"},
-        {beamTextWith(5, "1e"), Kind::NotANumber, 5, 0, "1e"},
-        {beamTextWith(5, "e5"), Kind::NotANumber, 5, 0, "e5"},
-        {beamTextWith(6, "."), Kind::NotANumber, 6, 0, "."},
-        {beamTextWith(6, "-"), Kind::NotANumber, 6, 0, "-"},
-        {beamTextWith(6, "+-1"), Kind::NotANumber, 6, 0, "+-1"},
-        {beamTextWith(6, "1.2.3"), Kind::NotANumber, 6, 0, "1.2.3"},
-        {beamTextWith(6, "1e+-5"), Kind::NotANumber, 6, 0, "1e+-5"},
-        {beamTextWith(1, "\f300"), Kind::NotANumber, 1, 0, "?300"},
-        {beamTextWith(1, "30\0"s), Kind::NotANumber, 1, 0, "30?"},
-        {"\xEF\xBB\xBF\xEF\xBB\xBF" + kBeamText, Kind::NotANumber, 1, 0,
-         "\xEF\xBB\xBF"
-         "300"},
-        {beamTextWith(7, "1234567890123456789012345678901234567890x"), Kind::NotANumber, 7, 0,
-         "123456789012345678901234567890\u2026"},
-        // The cut may not fall inside a two-byte character.
-        {beamTextWith(7, accented), Kind::NotANumber, 7, 0, accented.substr(0, 29) + "\u2026"},
-        {beamTextWith(5, "1e400"), Kind::OutOfRange, 5, 0, "1e400"},
-        {beamTextWith(1, "-1.7976931348623159e308"), Kind::OutOfRange, 1, 0,
-         "-1.7976931348623159e308"},
-        {beamTextWith(2, hugeExponent), Kind::OutOfRange, 2, 0,
-         hugeExponent.substr(0, 30) + "\u2026"},
-        // The first fault in the file is the one reported.
-        {"300,x,402,1e999\r\n", Kind::NotANumber, 2, 0, "x"},
+        {"300,50,402\r\n", Kind::TooFewValues},
+        {beamTextWith(3, "12abc"), Kind::NotANumber},
+        {beamTextWith(5, "1e400"), Kind::OutOfRange},
+        // The record is filled value by value; a fault in the last must not leave the first six.
+        {beamTextWith(7, "x"), Kind::NotANumber},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         writeFile(c.text);
-        SectionParameters record = kUntouched;
-        const auto error = bacaData(record);
-        ASSERT_NE(error, std::nullopt);
-        EXPECT_EQ(error->kind, c.kind) << error->message();
-        EXPECT_EQ(error->valueNumber, c.valueNumber);
-        EXPECT_EQ(error->valuesFound, c.valuesFound);
-        EXPECT_EQ(error->detail, c.detail);
-        EXPECT_EQ(error->path, expectedPath());
-        EXPECT_EQ(bitsOf(record), bitsOf(kUntouched));
+        expectRefused(c.kind);
     }
 }
 

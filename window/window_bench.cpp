@@ -173,6 +173,7 @@ void BM_Keystroke(benchmark::State& state) {
     std::vector<double> cycles;
     std::vector<double> handlings;
     std::vector<double> floorCycles;
+    std::vector<double> floorHandlings;
     bool appendDigit = true;
     for (auto _ : state) {
         const KeystrokeTimes times = keystroke(width, appendDigit);
@@ -180,13 +181,16 @@ void BM_Keystroke(benchmark::State& state) {
         cycles.push_back(microseconds(times.cycle));
         handlings.push_back(microseconds(times.handling));
         state.PauseTiming();
-        floorCycles.push_back(microseconds(keystroke(floor.firstBox(), appendDigit).cycle));
+        const KeystrokeTimes floorTimes = keystroke(floor.firstBox(), appendDigit);
+        floorCycles.push_back(microseconds(floorTimes.cycle));
+        floorHandlings.push_back(microseconds(floorTimes.handling));
         state.ResumeTiming();
         appendDigit = !appendDigit;
     }
     const double median = reportSpread(state, cycles);
     reportSpread(state, handlings, "handling_");
     const double floorMedian = reportSpread(state, floorCycles, "floor_");
+    reportSpread(state, floorHandlings, "floor_handling_");
     ratios.keystroke = median / floorMedian;
     state.counters["ratio_to_floor"] = ratios.keystroke;
 }
