@@ -1,5 +1,6 @@
 #include "parameter_file.h"
 #include "parameter_test_texts.h"
+#include "platform.h"
 #include "scratch_directory.h"
 #include "section_records.h"
 
@@ -8,11 +9,13 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <locale>
 #include <optional>
@@ -20,11 +23,13 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -354,26 +359,108 @@ TEST_F(ParameterFileTest, SaveIntoADirectoryInTheWayFails) {
     EXPECT_EQ(directoryEntries(), std::vector<std::string>{"default.txt"});
 }
 
-TEST_F(ParameterFileTest, SaveThatCannotBeCompletedKeepsTheOldFile) {
-    ASSERT_EQ(saveData(recordOf(kBeam)), std::nullopt);
+// How a save made in a child process ended: its message, or the signal that ended the child.
+struct ChildSave {
+    std::string message;
+    int signal = 0;
+};
 
-    // The kernel refuses to let the new file grow past a few bytes.
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = previous;
-    tiny.rlim_cur = 8;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    const auto error = saveData(recordOf({1, 2, 3, 4, 5, 6, 7}));
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    ::signal(SIGXFSZ, previousHandler);
+// The arrangement runs in the child only, so that limits, signal actions and user changes stay
+// there.
+ChildSave saveInAChild(const std::function<void()>& arrange) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) {
+        return {"no pipe", 0};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        arrange();
+        const auto error = saveData(recordOf({1, 2, 3, 4, 5, 6, 7}));
+        const std::string message = error ? error->message() : "saved";
+        const bool told = ::write(pipe[1], message.data(), message.size()) ==
+                          static_cast<ssize_t>(message.size());
+        ::_exit(told ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(pipe[0], buffer, sizeof buffer)) > 0;) {
+        message.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return {message, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+}
 
-    ASSERT_NE(error, std::nullopt);
-    EXPECT_EQ(error->kind, Kind::NotWritten);
-    EXPECT_EQ(error->path, expectedPath());
-    EXPECT_EQ(error->detail, std::generic_category().message(EFBIG));
-    EXPECT_EQ(fileText(), kBeamText);
-    EXPECT_EQ(directoryEntries(), std::vector<std::string>{"default.txt"});
+void limitFileSize(rlim_t bytes) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TEST_F(ParameterFileTest, SaveFaultsAreToldAndKeepTheOldFile) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string reason; // empty: the child is ended by signal instead
+        int signal = 0;
+    };
+    const Case cases[] = {
+        {"file-size limit, as the program starts",
+         [] {
+             ::signal(SIGXFSZ, SIG_DFL);
+             ignoreFileSizeLimitSignal();
+             limitFileSize(8);
+         },
+         "File too large"},
+        // Without the program's start the same limit ends the process: the case above is real.
+        {"file-size limit, the signal at its default action",
+         [] {
+             ::signal(SIGXFSZ, SIG_DFL);
+             limitFileSize(8);
+         },
+         "", SIGXFSZ},
+        {"no free descriptor",
+         [] {
+             rlimit limit{};
+             ::getrlimit(RLIMIT_NOFILE, &limit);
+             limit.rlim_cur = 0;
+             ::setrlimit(RLIMIT_NOFILE, &limit);
+         },
+         "Too many open files"},
+        // In a directory that the saving user may write to, so that only the file's own mode
+        // stands against its replacement.
+        {"read-only file",
+         [] {
+             std::filesystem::permissions(".", std::filesystem::perms::all);
+             std::filesystem::permissions("default.txt", std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::group_read |
+                                                             std::filesystem::perms::others_read);
+             if (::geteuid() == 0 && ::setuid(65534) != 0) {
+                 ::_exit(3);
+             }
+         },
+         "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(saveData(recordOf(kBeam)), std::nullopt);
+        const ChildSave save = saveInAChild(c.arrange);
+        EXPECT_EQ(save.signal, c.signal);
+        if (c.signal == 0) {
+            EXPECT_EQ(save.message, "Cannot write " + expectedPath() + ": " + c.reason + ".");
+        } else {
+            // Killed with its temporary file, as by a crash; the next start clears it away.
+            removeStaleTemporaryFiles();
+        }
+        EXPECT_EQ(fileText(), kBeamText);
+        EXPECT_EQ(directoryEntries(), std::vector<std::string>{"default.txt"});
+        std::filesystem::permissions("default.txt", std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::owner_write);
+    }
 }
 
 TEST_F(ParameterFileTest, SaveRefusesValuesThatCouldNotBeReadBack) {
@@ -394,6 +481,190 @@ TEST_F(ParameterFileTest, SaveRefusesValuesThatCouldNotBeReadBack) {
         EXPECT_EQ(error->valueNumber, c.valueNumber);
         EXPECT_EQ(fileText(), kBeamText);
     }
+}
+
+// A child that holds, as a save does while it writes, a temporary file of the given name open
+// and locked, until the object ends it.
+class LiveWriter {
+public:
+    explicit LiveWriter(const std::function<std::string(long)>& nameFor) {
+        int pipe[2];
+        if (::pipe(pipe) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(pipe[0]);
+            auto file = platform::createLockedFile(nameFor(::getpid()), std::nullopt);
+            const bool held = std::holds_alternative<platform::OpenFile>(file);
+            [[maybe_unused]] const ssize_t told = ::write(pipe[1], held ? "h" : "x", 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(pipe[1]);
+        char byte = 0;
+        holding_ = pid_ > 0 && ::read(pipe[0], &byte, 1) == 1 && byte == 'h';
+        ::close(pipe[0]);
+    }
+    LiveWriter(const LiveWriter&) = delete;
+    LiveWriter& operator=(const LiveWriter&) = delete;
+    ~LiveWriter() { end(); }
+
+    bool holding() const { return holding_; }
+    long processId() const { return pid_; }
+    void end() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool holding_ = false;
+};
+
+// The id of a process that has ended and been reaped.
+long goneProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+std::string temporaryName(const std::string& file, long processId,
+                          const std::string& random = "8f3a6c21d4e5b709") {
+    return "." + file + ".rcbeam-" + std::to_string(processId) + "-" + random;
+}
+
+TEST_F(ParameterFileTest, LeftoversOfGoneSavesAreRemovedAndLiveOnesKept) {
+    ASSERT_EQ(saveData(recordOf(kBeam)), std::nullopt);
+    const long gone = goneProcessId();
+    const long running = static_cast<long>(::getppid());
+    LiveWriter writer([](long self) { return temporaryName("default.txt", self); });
+    // Its id may be one of a process that ended; the lock says that it is in use.
+    const std::string fromElsewhere = temporaryName("default.txt", gone, "00000000000000e1");
+    LiveWriter writerFromElsewhere([&fromElsewhere](long) { return fromElsewhere; });
+    ASSERT_TRUE(writer.holding());
+    ASSERT_TRUE(writerFromElsewhere.holding());
+
+    std::filesystem::create_directory("elsewhere");
+    const std::string staleBesideLinkTarget = "elsewhere/" + temporaryName("beam.txt", gone);
+    struct Leftover {
+        std::string name;
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        {temporaryName("default.txt", gone), true},
+        {temporaryName("default.txt", static_cast<long>(::getpid())), true},
+        {staleBesideLinkTarget, true},
+        // A running process's file that it does not hold (yet): kept while it is young.
+        {temporaryName("default.txt", running), false},
+        {"default.txt.Ab12Cd", false},
+        {".default.txt.rcbeam-" + std::to_string(gone) + "-xyz", false},
+        {"notes.txt", false},
+    };
+    for (const Leftover& leftover : leftovers) {
+        ASSERT_TRUE(writeBytes(leftover.name, kBeamText)) << leftover.name;
+    }
+    std::filesystem::create_directory(temporaryName("other.txt", gone));
+    ASSERT_TRUE(writeBytes("elsewhere/beam.txt", kBeamText));
+    std::filesystem::rename("default.txt", "default.txt.keep");
+    std::filesystem::create_symlink("elsewhere/beam.txt", "default.txt");
+
+    removeStaleTemporaryFiles();
+    for (const Leftover& leftover : leftovers) {
+        EXPECT_EQ(std::filesystem::exists(leftover.name), !leftover.removed) << leftover.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(temporaryName("other.txt", gone)));
+    EXPECT_TRUE(std::filesystem::exists(temporaryName("default.txt", writer.processId())));
+    EXPECT_TRUE(std::filesystem::exists(fromElsewhere));
+
+    // Once its writer has gone, and once a file that nobody holds has aged, each is a leftover.
+    writer.end();
+    writerFromElsewhere.end();
+    std::filesystem::last_write_time(temporaryName("default.txt", running),
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::minutes(2));
+    removeStaleTemporaryFiles();
+    EXPECT_FALSE(std::filesystem::exists(temporaryName("default.txt", writer.processId())));
+    EXPECT_FALSE(std::filesystem::exists(fromElsewhere));
+    EXPECT_FALSE(std::filesystem::exists(temporaryName("default.txt", running)));
+    EXPECT_EQ(fileBytes("elsewhere/beam.txt"), kBeamText);
+}
+
+TEST_F(ParameterFileTest, SaveThroughLinksReplacesTheFileTheyLeadToAndKeepsItsMode) {
+    namespace fs = std::filesystem;
+    using fs::perms;
+    fs::create_directories("data/deeper");
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string file; // where the text must arrive
+        perms mode;
+    };
+    const Case cases[] = {
+        {"a plain file, wider than the umask lets a new file be",
+         [] {
+             ASSERT_TRUE(writeBytes("default.txt", "old"));
+             fs::permissions("default.txt", perms::all);
+         },
+         "default.txt", perms::all},
+        {"a relative link to a group-readable file",
+         [] {
+             ASSERT_TRUE(writeBytes("data/beam.txt", "old"));
+             fs::permissions("data/beam.txt",
+                             perms::owner_read | perms::owner_write | perms::group_read);
+             fs::create_symlink("data/beam.txt", "default.txt");
+         },
+         "data/beam.txt", perms::owner_read | perms::owner_write | perms::group_read},
+        {"a chain of links, the last one absolute",
+         [this] {
+             ASSERT_TRUE(writeBytes("data/deeper/beam.txt", "old"));
+             fs::permissions("data/deeper/beam.txt", perms::owner_read | perms::owner_write);
+             fs::create_symlink(scratch_.path() / "data/deeper/beam.txt", "data/link");
+             fs::create_symlink("data/link", "default.txt");
+         },
+         "data/deeper/beam.txt", perms::owner_read | perms::owner_write},
+        {"a link to no file yet", [] { fs::create_symlink("data/new.txt", "default.txt"); },
+         "data/new.txt", perms::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const bool linked = fs::is_symlink("default.txt");
+        ASSERT_EQ(saveData(recordOf(kBeam)), std::nullopt);
+        EXPECT_EQ(fileBytes(c.file), kBeamText);
+        EXPECT_EQ(fs::is_symlink("default.txt"), linked);
+        if (c.mode != perms::none) {
+            EXPECT_EQ(fs::status(c.file).permissions(), c.mode);
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(".")) {
+            EXPECT_EQ(entry.path().filename().string().find(".rcbeam-"), std::string::npos)
+                << entry.path();
+        }
+        fs::remove("default.txt");
+        fs::remove(c.file);
+    }
+}
+
+TEST_F(ParameterFileTest, ReplacesFilesByAnyPath) {
+    std::filesystem::create_directory("reports");
+    const std::string absolute = (scratch_.path() / "reports" / "beam.pdf").string();
+    for (const std::string& path : {std::string("reports/beam.pdf"), absolute}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(replaceFileAtomically(path, "%PDF-1.4 first"), std::nullopt);
+        EXPECT_EQ(replaceFileAtomically(path, "%PDF-1.4 second"), std::nullopt);
+        EXPECT_EQ(fileBytes(absolute), "%PDF-1.4 second");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("reports"),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+    EXPECT_EQ(replaceFileAtomically("missing/beam.pdf", "x"),
+              "the directory missing does not exist");
 }
 
 TEST(StorageErrorMessage, IsOneSentenceNamingTheFileAndTheFault) {
@@ -448,6 +719,16 @@ TEST_F(ParameterFileTest, MessagesOfRealFaultsNameTheWorkingDirectory) {
               "Cannot read " + expectedPath() + ": it is a directory, not a regular file.");
     EXPECT_EQ(saveData(record)->message(),
               "Cannot write " + expectedPath() + ": it is a directory, not a regular file.");
+
+    // The system would say "No such file or directory" and send the user looking for the file.
+    std::filesystem::create_directory("removed");
+    std::filesystem::current_path("removed");
+    std::filesystem::remove(scratch_.path() / "removed");
+    EXPECT_EQ(bacaData(record)->message(),
+              "Cannot read default.txt: the working directory no longer exists.");
+    EXPECT_EQ(saveData(recordOf(kBeam))->message(),
+              "Cannot write default.txt: the working directory no longer exists.");
+    std::filesystem::current_path(scratch_.path());
 }
 
 } // namespace
