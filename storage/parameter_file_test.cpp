@@ -1,3 +1,4 @@
+#include "child_process.h"
 #include "parameter_file.h"
 #include "parameter_test_texts.h"
 #include "platform.h"
@@ -485,45 +486,15 @@ TEST_F(ParameterFileTest, SaveRefusesValuesThatCouldNotBeReadBack) {
 
 // A child that holds, as a save does while it writes, a temporary file of the given name open
 // and locked, until the object ends it.
-class LiveWriter {
-public:
-    explicit LiveWriter(const std::function<std::string(long)>& nameFor) {
-        int pipe[2];
-        if (::pipe(pipe) != 0) {
-            return;
+ChildProcess liveWriter(const std::function<std::string(long)>& nameFor) {
+    return ChildProcess([nameFor](const std::function<void()>& ready) {
+        const auto file = platform::createLockedFile(nameFor(::getpid()), std::nullopt);
+        if (std::holds_alternative<platform::OpenFile>(file)) {
+            ready();
         }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(pipe[0]);
-            auto file = platform::createLockedFile(nameFor(::getpid()), std::nullopt);
-            const bool held = std::holds_alternative<platform::OpenFile>(file);
-            [[maybe_unused]] const ssize_t told = ::write(pipe[1], held ? "h" : "x", 1);
-            ::pause();
-            ::_exit(0);
-        }
-        ::close(pipe[1]);
-        char byte = 0;
-        holding_ = pid_ > 0 && ::read(pipe[0], &byte, 1) == 1 && byte == 'h';
-        ::close(pipe[0]);
-    }
-    LiveWriter(const LiveWriter&) = delete;
-    LiveWriter& operator=(const LiveWriter&) = delete;
-    ~LiveWriter() { end(); }
-
-    bool holding() const { return holding_; }
-    long processId() const { return pid_; }
-    void end() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool holding_ = false;
-};
+        ::pause();
+    });
+}
 
 // The id of a process that has ended and been reaped.
 long goneProcessId() {
@@ -544,12 +515,13 @@ TEST_F(ParameterFileTest, LeftoversOfGoneSavesAreRemovedAndLiveOnesKept) {
     ASSERT_EQ(saveData(recordOf(kBeam)), std::nullopt);
     const long gone = goneProcessId();
     const long running = static_cast<long>(::getppid());
-    LiveWriter writer([](long self) { return temporaryName("default.txt", self); });
+    ChildProcess writer = liveWriter([](long self) { return temporaryName("default.txt", self); });
     // Its id may be one of a process that ended; the lock says that it is in use.
     const std::string fromElsewhere = temporaryName("default.txt", gone, "00000000000000e1");
-    LiveWriter writerFromElsewhere([&fromElsewhere](long) { return fromElsewhere; });
-    ASSERT_TRUE(writer.holding());
-    ASSERT_TRUE(writerFromElsewhere.holding());
+    ChildProcess writerFromElsewhere = liveWriter([&fromElsewhere](long) { return fromElsewhere; });
+    ASSERT_TRUE(writer.ready());
+    ASSERT_TRUE(writerFromElsewhere.ready());
+    const long writerId = writer.id();
 
     std::filesystem::create_directory("elsewhere");
     const std::string staleBesideLinkTarget = "elsewhere/" + temporaryName("beam.txt", gone);
@@ -580,17 +552,17 @@ TEST_F(ParameterFileTest, LeftoversOfGoneSavesAreRemovedAndLiveOnesKept) {
         EXPECT_EQ(std::filesystem::exists(leftover.name), !leftover.removed) << leftover.name;
     }
     EXPECT_TRUE(std::filesystem::is_directory(temporaryName("other.txt", gone)));
-    EXPECT_TRUE(std::filesystem::exists(temporaryName("default.txt", writer.processId())));
+    EXPECT_TRUE(std::filesystem::exists(temporaryName("default.txt", writerId)));
     EXPECT_TRUE(std::filesystem::exists(fromElsewhere));
 
     // Once its writer has gone, and once a file that nobody holds has aged, each is a leftover.
-    writer.end();
-    writerFromElsewhere.end();
+    ASSERT_TRUE(writer.killed());
+    ASSERT_TRUE(writerFromElsewhere.killed());
     std::filesystem::last_write_time(temporaryName("default.txt", running),
                                      std::filesystem::file_time_type::clock::now() -
                                          std::chrono::minutes(2));
     removeStaleTemporaryFiles();
-    EXPECT_FALSE(std::filesystem::exists(temporaryName("default.txt", writer.processId())));
+    EXPECT_FALSE(std::filesystem::exists(temporaryName("default.txt", writerId)));
     EXPECT_FALSE(std::filesystem::exists(fromElsewhere));
     EXPECT_FALSE(std::filesystem::exists(temporaryName("default.txt", running)));
     EXPECT_EQ(fileBytes("elsewhere/beam.txt"), kBeamText);
