@@ -426,6 +426,9 @@ TEST_F(ParameterFileTest, SaveFaultsAreToldAndKeepTheOldFile) {
          "", SIGXFSZ},
         {"no free descriptor",
          [] {
+             // A sanitizer build checks a type by reading the process's maps the first time it
+             // meets it; that needs a descriptor, so the type of the reason is met before.
+             [[maybe_unused]] const std::string reason = std::generic_category().message(EMFILE);
              rlimit limit{};
              ::getrlimit(RLIMIT_NOFILE, &limit);
              limit.rlim_cur = 0;
