@@ -35,6 +35,7 @@ int windowMode(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    ignoreFileSizeLimitSignal();
     QCoreApplication::setApplicationName(QStringLiteral("rcbeam"));
     QCoreApplication::setApplicationVersion(QStringLiteral(RCBEAM_VERSION));
 

@@ -1,29 +1,35 @@
 #include "parameter_file.h"
 #include "parameter_text.h"
-
-#include <QSaveFile>
-#include <QString>
+#include "platform.h"
 
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <system_error>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
+namespace fs = std::filesystem;
 using Kind = StorageError::Kind;
 
 constexpr char kFileName[] = "default.txt";
+// Marks a temporary file as one of this program's saves: ".NAME.rcbeam-PID-RANDOM" beside NAME.
+constexpr std::string_view kTemporaryMark = ".rcbeam-";
+constexpr std::size_t kRandomDigits = 16;
+// A save holds its temporary file for milliseconds; one this old that nobody holds is a leftover
+// even if its writer's process id now belongs to another program.
+constexpr auto kLeftoverAge = std::chrono::minutes(1);
+// As many links as the system itself follows before it gives up.
+constexpr int kLinkHops = 40;
 
 // The name as the user should see it. The file itself is always opened by its bare name, so a
 // directory that cannot be named (removed while we stand in it) still gives a sensible message.
 std::string pathInWorkingDirectory() {
     std::error_code failure;
-    std::string directory = std::filesystem::current_path(failure).string();
+    std::string directory = fs::current_path(failure).string();
     if (failure || directory.empty()) {
         return kFileName;
     }
@@ -33,47 +39,37 @@ std::string pathInWorkingDirectory() {
     return directory + kFileName;
 }
 
-std::string systemReason(int code) {
-    return std::generic_category().message(code);
+// A directory that was removed while the program stands in it has no links left; the system
+// would only say that the file is missing or that the operation is not permitted.
+bool workingDirectoryRemoved() {
+    std::error_code failure;
+    return fs::hard_link_count(".", failure) == 0 && !failure;
 }
 
-std::string notRegularReason(mode_t mode) {
-    if (S_ISDIR(mode)) {
+constexpr char kNoWorkingDirectory[] = "the working directory no longer exists";
+
+std::string systemReason(std::error_code code) {
+    return std::generic_category().message(code.value());
+}
+
+std::string notRegularReason(fs::file_type type) {
+    switch (type) {
+    case fs::file_type::directory:
         return "it is a directory, not a regular file";
-    }
-    if (S_ISFIFO(mode)) {
+    case fs::file_type::fifo:
         return "it is a FIFO, not a regular file";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+    case fs::file_type::character:
+    case fs::file_type::block:
         return "it is a device, not a regular file";
-    }
-    if (S_ISSOCK(mode)) {
+    case fs::file_type::socket:
         return "it is a socket, not a regular file";
+    default:
+        return "it is not a regular file";
     }
-    return "it is not a regular file";
 }
-
-class OpenFile {
-public:
-    explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() { ::close(descriptor_); }
-    int descriptor() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
 
 StorageError fileError(Kind kind, std::string detail) {
     return StorageError{kind, pathInWorkingDirectory(), std::move(detail)};
-}
-
-// Qt's reason where it has one; without an error of its own it would only say "Unknown error".
-std::string reasonOf(const QSaveFile& file, const char* fallback) {
-    std::string reason =
-        file.error() == QFileDevice::NoError ? std::string() : file.errorString().toStdString();
-    return reason.empty() ? fallback : reason;
 }
 
 std::string withFullStop(std::string text) {
@@ -85,6 +81,97 @@ std::string withFullStop(std::string text) {
 
 std::string quoted(const std::string& detail) {
     return detail.empty() ? std::string() : " (\"" + detail + "\")";
+}
+
+// What a save replaces: the path itself, or the end of its chain of symbolic links, so that a
+// link to the file still leads to the saved text afterwards.
+struct SaveTarget {
+    fs::path path;
+    fs::file_status status; // not_found where there is no file yet
+};
+
+std::variant<SaveTarget, std::error_code> saveTargetOf(fs::path path) {
+    for (int hop = 0; hop < kLinkHops; ++hop) {
+        std::error_code failure;
+        const fs::file_status status = fs::symlink_status(path, failure);
+        if (status.type() == fs::file_type::not_found) {
+            return SaveTarget{std::move(path), status};
+        }
+        if (failure) {
+            return failure;
+        }
+        if (!fs::is_symlink(status)) {
+            return SaveTarget{std::move(path), status};
+        }
+        fs::path link = fs::read_symlink(path, failure);
+        if (failure) {
+            return failure;
+        }
+        path = link.is_absolute() ? std::move(link) : path.parent_path() / link;
+    }
+    return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+}
+
+fs::path temporaryPathFor(const fs::path& target) {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    char digits[kRandomDigits];
+    const auto end = std::to_chars(digits, digits + kRandomDigits, random() | (1ULL << 63), 16);
+    std::string name = ".";
+    name += target.filename().string();
+    name += kTemporaryMark;
+    name += std::to_string(platform::currentProcessId());
+    name += '-';
+    name.append(digits, end.ptr);
+    return target.parent_path() / name;
+}
+
+// The process id in the name of one of this program's temporary files, or nothing for any other
+// name.
+std::optional<long> writerOfTemporary(std::string_view name) {
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (!name.starts_with('.') || mark == std::string_view::npos || mark == 0) {
+        return std::nullopt;
+    }
+    const std::string_view rest = name.substr(mark + kTemporaryMark.size());
+    long processId = 0;
+    const auto [afterId, status] =
+        std::from_chars(rest.data(), rest.data() + rest.size(), processId);
+    const std::string_view random = rest.substr(static_cast<std::size_t>(afterId - rest.data()));
+    const bool randomDigits =
+        random.size() == kRandomDigits + 1 && random.front() == '-' &&
+        random.find_first_not_of("0123456789abcdef", 1) == std::string_view::npos;
+    if (status != std::errc{} || processId <= 0 || !randomDigits) {
+        return std::nullopt;
+    }
+    return processId;
+}
+
+bool leftoverOfAGoneWriter(const fs::directory_entry& entry) {
+    std::error_code failure;
+    if (!entry.is_regular_file(failure) || entry.is_symlink(failure)) {
+        return false;
+    }
+    const auto writer = writerOfTemporary(entry.path().filename().string());
+    if (!writer || platform::lockedByAWriter(entry.path())) {
+        return false;
+    }
+    // Our own id on a file that we do not hold is a leftover of an earlier process that had it.
+    if (*writer == platform::currentProcessId() || !platform::processRunning(*writer)) {
+        return true;
+    }
+    const auto written = fs::last_write_time(entry.path(), failure);
+    return !failure && fs::file_time_type::clock::now() - written > kLeftoverAge;
+}
+
+void removeLeftoversIn(const fs::path& directory) {
+    std::error_code failure;
+    for (fs::directory_iterator entries(directory, failure), end; !failure && entries != end;
+         entries.increment(failure)) {
+        if (leftoverOfAGoneWriter(*entries)) {
+            std::error_code ignored;
+            fs::remove(entries->path(), ignored);
+        }
+    }
 }
 
 } // namespace
@@ -119,39 +206,30 @@ std::string StorageError::message() const {
 }
 
 std::optional<StorageError> bacaData(SectionParameters& record) {
-    // Non-blocking, so that opening a FIFO does not wait for a writer; the check below turns
-    // it away before any read.
-    const int descriptor = ::open(kFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        const int code = errno;
-        return code == ENOENT ? fileError(Kind::Missing, {})
-                              : fileError(Kind::Unreadable, systemReason(code));
+    auto opened = platform::openForReading(kFileName);
+    if (const auto* failure = std::get_if<std::error_code>(&opened)) {
+        if (*failure != std::errc::no_such_file_or_directory) {
+            return fileError(Kind::Unreadable, systemReason(*failure));
+        }
+        return workingDirectoryRemoved() ? fileError(Kind::Unreadable, kNoWorkingDirectory)
+                                         : fileError(Kind::Missing, {});
     }
-    const OpenFile file(descriptor);
-    struct stat status {};
-    if (::fstat(file.descriptor(), &status) != 0) {
-        return fileError(Kind::Unreadable, systemReason(errno));
+    const auto& file = std::get<platform::OpenFile>(opened);
+    const auto type = platform::typeOf(file);
+    if (const auto* failure = std::get_if<std::error_code>(&type)) {
+        return fileError(Kind::Unreadable, systemReason(*failure));
     }
-    if (!S_ISREG(status.st_mode)) {
-        return fileError(Kind::Unreadable, notRegularReason(status.st_mode));
+    if (std::get<fs::file_type>(type) != fs::file_type::regular) {
+        return fileError(Kind::Unreadable, notRegularReason(std::get<fs::file_type>(type)));
     }
 
     // One byte past the limit tells a file that ends there from one that goes on.
     std::string buffer(kParameterTextLimit + 1, '\0');
-    std::size_t used = 0;
-    while (used < buffer.size()) {
-        const ssize_t count = ::read(file.descriptor(), buffer.data() + used, buffer.size() - used);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fileError(Kind::Unreadable, systemReason(errno));
-        }
-        if (count == 0) {
-            break;
-        }
-        used += static_cast<std::size_t>(count);
+    const auto read = platform::readUpTo(file, buffer.data(), buffer.size());
+    if (const auto* failure = std::get_if<std::error_code>(&read)) {
+        return fileError(Kind::Unreadable, systemReason(*failure));
     }
+    const std::size_t used = std::get<std::size_t>(read);
     const bool moreFollows = used > kParameterTextLimit;
     const std::string_view text(buffer.data(), moreFollows ? kParameterTextLimit : used);
 
@@ -177,31 +255,65 @@ std::optional<StorageError> saveData(const SectionParameters& record) {
     return std::nullopt;
 }
 
-std::optional<std::string> replaceFileAtomically(const std::string& path, std::string_view text) {
-    // QSaveFile writes a temporary file beside the target and renames it over the target, so an
-    // interrupted save leaves the previous file whole; without commit() its destructor throws the
-    // temporary file away. Unbuffered, because Qt 6.4 ignores a failure of the buffer's flush
-    // inside commit() and renames the cut-off file into place (seen with a full file size limit);
-    // written straight through, a short write shows in the count. commit() syncs too but
-    // ignores the outcome, so the sync is made and checked here first.
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return reasonOf(file, "the new file could not be created");
+std::optional<std::string> replaceFileAtomically(const std::string& path, std::string_view bytes) {
+    // The new text goes to a file of its own beside the old one and is renamed over it once it
+    // is on the disk, so that a crash at any moment leaves the old file or the new one, whole.
+    // No sync of the directory: either name then stands for a complete file.
+    const auto found = saveTargetOf(path);
+    if (const auto* failure = std::get_if<std::error_code>(&found)) {
+        return systemReason(*failure);
     }
-    // A short write hides the system's reason; the next write of the rest fails with it.
-    const auto size = static_cast<qint64>(text.size());
-    for (qint64 written = 0; written < size;) {
-        const qint64 count = file.write(text.data() + written, size - written);
-        if (count <= 0) {
-            return reasonOf(file, "the new file could not be written");
+    const SaveTarget& target = std::get<SaveTarget>(found);
+    const bool replacing = fs::exists(target.status);
+    if (replacing && !fs::is_regular_file(target.status)) {
+        return notRegularReason(target.status.type());
+    }
+    // The rename would replace a read-only file as well; its owner made it so to keep it.
+    if (const std::error_code denied =
+            replacing ? platform::writeAccess(target.path) : std::error_code()) {
+        return systemReason(denied);
+    }
+
+    const fs::path temporary = temporaryPathFor(target.path);
+    auto created = platform::createLockedFile(
+        temporary, replacing ? std::optional(target.status.permissions()) : std::nullopt);
+    if (const auto* failure = std::get_if<std::error_code>(&created)) {
+        if (*failure == std::errc::no_such_file_or_directory) {
+            return target.path.is_relative() && workingDirectoryRemoved()
+                       ? kNoWorkingDirectory
+                       : "the directory " + target.path.parent_path().string() + " does not exist";
         }
-        written += count;
+        return systemReason(*failure);
     }
-    if (::fdatasync(file.handle()) != 0 && errno != EINVAL) {
-        return systemReason(errno);
+    const auto& file = std::get<platform::OpenFile>(created);
+    std::error_code failure = platform::writeAll(file, bytes);
+    if (!failure) {
+        failure = platform::syncData(file);
     }
-    if (!file.commit()) {
-        return reasonOf(file, "the new file could not be put in place");
+    if (!failure) {
+        fs::rename(temporary, target.path, failure);
+    }
+    if (failure) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return systemReason(failure);
     }
     return std::nullopt;
+}
+
+void removeStaleTemporaryFiles() {
+    removeLeftoversIn(".");
+    // Saves through a link to default.txt write beside the file that the link leads to.
+    const auto found = saveTargetOf(kFileName);
+    if (const auto* target = std::get_if<SaveTarget>(&found)) {
+        const fs::path directory = target->path.parent_path();
+        std::error_code failure;
+        if (!directory.empty() && !fs::equivalent(directory, ".", failure)) {
+            removeLeftoversIn(directory);
+        }
+    }
+}
+
+void ignoreFileSizeLimitSignal() {
+    platform::ignoreFileSizeLimitSignal();
 }

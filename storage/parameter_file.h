@@ -10,7 +10,7 @@
 struct StorageError {
     enum class Kind {
         Missing,      // no file of that name in the working directory
-        Unreadable,   // not a regular file (a directory, FIFO, device) or the read failed
+        Unreadable,   // not a regular file, the read failed, or the working directory is gone
         TooLarge,     // more text before the seventh value than a parameter file can hold
         TooFewValues, // fewer than seven values; valuesFound says how many
         NotANumber,   // value number valueNumber (1 to 7) is empty or not wholly a decimal number
@@ -18,7 +18,7 @@ struct StorageError {
         NotWritten,   // the new file could not be created, written or put in place
     };
     Kind kind;
-    std::string path;    // absolute path of the file
+    std::string path;    // absolute path; the bare name where the working directory is gone
     std::string detail;  // the offending text (cut short) or the system's reason, may be empty
     int valueNumber = 0; // for NotANumber and OutOfRange
     int valuesFound = 0; // for TooFewValues
@@ -41,3 +41,12 @@ struct StorageError {
 // Replaces "default.txt" in the current working directory with the record, atomically: the file
 // holds either the old or the new complete text, never a part.
 [[nodiscard]] std::optional<StorageError> saveData(const SectionParameters& record);
+
+// Removes the temporary files that saves of "default.txt" left beside it when their process was
+// killed before the rename. A file that a running save, of this or another process, is still
+// writing stays. Call it before the first save.
+void removeStaleTemporaryFiles();
+
+// Call once at the program's start: a save past the file-size limit then fails and is told
+// ("File too large") instead of the system ending the program.
+void ignoreFileSizeLimitSignal();

@@ -1,3 +1,4 @@
+#include "child_process.h"
 #include "parameter_file.h"
 #include "scratch_directory.h"
 #include "section_records.h"
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -26,56 +28,24 @@ const SectionParameters kLong = recordOf({1.0 / 3, -0.1, 5e-324, 1.7976931348623
 const std::string kLongText = "0.3333333333333333,-0.1,5e-324,1.7976931348623157e+308,"
                               "-2.2250738585072014e-308\r\n0.30000000000000004,1e-07\r\n";
 
-// Kills and reaps the saving child however the round ends, so that no failed assertion leaves
-// it running.
-class SavingChild {
-public:
-    SavingChild() {
-        int pipe[2];
-        if (::pipe(pipe) != 0) {
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(pipe[0]);
-            bool started = false;
-            for (;;) {
-                if (saveData(kLong) || saveData(kShort)) {
-                    ::_exit(1);
-                }
-                if (!started) {
-                    started = ::write(pipe[1], "s", 1) == 1;
-                    ::close(pipe[1]);
-                }
+// A child saving the two records in turn. Given a number of saves, it stops after that many and
+// waits for the kill, so that the record it leaves is known whatever the timing; otherwise it
+// is ready after its first two saves and goes on saving.
+ChildProcess savingChild(int stopAfter = -1) {
+    return ChildProcess([stopAfter](const std::function<void()>& ready) {
+        for (int saves = 1;; ++saves) {
+            if (saveData(saves % 2 == 1 ? kLong : kShort)) {
+                ::_exit(1);
+            }
+            if (stopAfter < 0 ? saves >= 2 : saves == stopAfter) {
+                ready();
+            }
+            if (saves == stopAfter) {
+                ::pause();
             }
         }
-        ::close(pipe[1]);
-        char byte = 0;
-        started_ = pid_ > 0 && ::read(pipe[0], &byte, 1) == 1;
-        ::close(pipe[0]);
-    }
-    SavingChild(const SavingChild&) = delete;
-    SavingChild& operator=(const SavingChild&) = delete;
-    ~SavingChild() { killed(); }
-
-    // Whether the child was saving, one save at least behind it, when the kill reached it.
-    bool started() const { return started_; }
-
-    bool killed() {
-        if (pid_ <= 0) {
-            return false;
-        }
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        const bool reaped = ::waitpid(pid_, &status, 0) == pid_;
-        pid_ = -1;
-        return reaped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool started_ = false;
-};
+    });
+}
 
 TEST(ParameterFileCrash, SaveKilledAtAnyMomentLeavesACompleteRecord) {
     const ScratchDirectory scratch;
@@ -87,13 +57,19 @@ TEST(ParameterFileCrash, SaveKilledAtAnyMomentLeavesACompleteRecord) {
     // A save takes about half a millisecond here, so kills land all over several saves.
     std::uniform_int_distribution<int> delayMicroseconds(0, 2000);
 
+    // Every tenth round the kill waits for the child to stop after a known save, alternately a
+    // long and a short one: both records are seen however the other kills fall.
     int shortSeen = 0;
     int longSeen = 0;
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        SavingChild child;
-        ASSERT_TRUE(child.started()) << "the saving child did not complete its first save";
-        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        const bool placed = round % 10 == 0;
+        const int stopAfter = placed ? 1 + (round / 10) % 2 : -1;
+        ChildProcess child = savingChild(stopAfter);
+        ASSERT_TRUE(child.ready()) << "the saving child did not complete its first saves";
+        if (!placed) {
+            std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        }
         ASSERT_TRUE(child.killed()) << "the child ended before the kill: a save failed";
 
         SectionParameters read{};
@@ -107,19 +83,30 @@ TEST(ParameterFileCrash, SaveKilledAtAnyMomentLeavesACompleteRecord) {
         } else {
             FAIL() << "the file holds neither record whole: " << bytes;
         }
+        if (placed) {
+            EXPECT_EQ(bytes, stopAfter == 1 ? kLongText : kShortText);
+        }
     }
+    EXPECT_GT(shortSeen, 0);
+    EXPECT_GT(longSeen, 0);
 
-    // QSaveFile links its unnamed temporary file under a random name just before the rename, so
-    // a kill between the two leaves that name behind; the next saves are not disturbed by it.
-    int leftovers = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
-        leftovers += entry.path().filename() != "default.txt";
-    }
+    // A kill between writing and renaming leaves the temporary file behind; the next start of
+    // the program clears every one of them, as their writers are gone.
+    const auto leftovers = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+            count += entry.path().filename() != "default.txt";
+        }
+        return count;
+    };
+    const int left = leftovers();
+    removeStaleTemporaryFiles();
+    EXPECT_EQ(leftovers(), 0);
     RecordProperty("short_record_seen", shortSeen);
     RecordProperty("long_record_seen", longSeen);
-    RecordProperty("leftover_temporary_files", leftovers);
+    RecordProperty("leftover_temporary_files", left);
     std::printf("short record %d times, long record %d times, %d temporary files left over\n",
-                shortSeen, longSeen, leftovers);
+                shortSeen, longSeen, left);
 }
 
 } // namespace

@@ -1,4 +1,7 @@
+#include "child_process.h"
 #include "parameter_file.h"
+#include "parameter_test_texts.h"
+#include "platform.h"
 #include "scratch_directory.h"
 #include "section_records.h"
 
@@ -7,11 +10,13 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <locale>
 #include <optional>
@@ -19,38 +24,20 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace std::string_literals;
 using Kind = StorageError::Kind;
-using Bits = std::array<std::uint64_t, 7>;
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kMax = std::numeric_limits<double>::max();
-constexpr double kTiniest = std::numeric_limits<double>::denorm_min();
-constexpr double kLargestSubnormal = 2.2250738585072009e-308;
-
-constexpr Values kBeam = {300, 50, 402, 450, 982, 400, 25};
-const std::string kBeamText = "300,50,402,450,982\r\n400,25\r\n";
-
-Bits bitsOf(const SectionParameters& r) {
-    return {std::bit_cast<std::uint64_t>(r.b),       std::bit_cast<std::uint64_t>(r.dPrime),
-            std::bit_cast<std::uint64_t>(r.AsPrime), std::bit_cast<std::uint64_t>(r.d),
-            std::bit_cast<std::uint64_t>(r.As),      std::bit_cast<std::uint64_t>(r.fy),
-            std::bit_cast<std::uint64_t>(r.fc)};
-}
-
-Bits bitsOf(const Values& v) {
-    return bitsOf(recordOf(v));
-}
+using namespace parameter_tests;
 
 // What a failed read must leave behind: values that no test file holds.
 const SectionParameters kUntouched = recordOf({-1.25, -2.5, -3.75, -5, -6.25, -7.5, -8.75});
@@ -241,127 +228,24 @@ TEST_F(ParameterFileTest, CommaDecimalCLocaleLeavesThePoint) {
     EXPECT_EQ(bitsOf(read), bitsOf(Values{300.5, 50.25, 402, 450, 982, 0.5, 27.5}));
 }
 
-TEST_F(ParameterFileTest, ReadAcceptsTheseForms) {
-    struct Case {
-        const char* name;
-        std::string text;
-        Values values;
-    };
-    const std::string maxAsInteger = "17976931348623157" + std::string(292, '0');
-    const Case cases[] = {
-        {"as written", kBeamText, kBeam},
-        {"LF line ends", "300,50,402,450,982\n400,25\n", kBeam},
-        {"CR line ends", "300,50,402,450,982\r400,25\r", kBeam},
-        {"no final line end", "300,50,402,450,982\r\n400,25", kBeam},
-        {"blanks and tabs", " 300 ,\t50\t,  402,450 ,982\t\r\n\t400 , 25 \r\n", kBeam},
-        {"byte-order mark", "\xEF\xBB\xBF" + kBeamText, kBeam},
-        {"one value a line", "300\r\n50\r\n402\r\n450\r\n982\r\n400\r\n25\r\n", kBeam},
-        {"one line", "300,50,402,450,982,400,25", kBeam},
-        {"blank lines", "\r\n\n \t\r\n300,50,402,450,982\r\n\r\n\n\r400,25\r\n", kBeam},
-        {"lines after the seventh value", kBeamText + "rubbish,,\r\n\x01\r\n", kBeam},
-        {"fields after the seventh value", "300,50,402,450,982\r\n400,25,,x\r\n", kBeam},
-        {"exponents and plus signs", "3e2,+5E1,4.02e+2,+450E-0,9820e-1\r\n4E+02,+2.5e1\r\n", kBeam},
-        {"points, zeros and signs",
-         ".5,5.,-.5,-0,0300,-0.0e0,+1.50\r\n",
-         {0.5, 5, -0.5, -0.0, 300, -0.0, 1.5}},
-        {"underflow to subnormal or zero",
-         "5e-324,2.4703282292062328e-324,1e-400,-1e-400,1e-99999999999999999999,"
-         "2.2250738585072011e-308,-0.00000000000000000001e-310\r\n",
-         {kTiniest, kTiniest, 0.0, -0.0, 0.0, kLargestSubnormal, -0.0}},
-        {"edges of the range",
-         "1.7976931348623157e308,-1.7976931348623158e308,0e99999999999999999999," + maxAsInteger +
-             ",0.1e-322,1,2\r\n",
-         {kMax, -kMax, 0.0, kMax, 1e-323, 1, 2}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        writeFile(c.text);
-        SectionParameters read = kUntouched;
-        const auto error = bacaData(read);
-        ASSERT_EQ(error, std::nullopt) << error->message();
-        EXPECT_EQ(bitsOf(read), bitsOf(c.values));
-    }
-}
-
-// The beam's file with one field's text replaced (position 1 to 7).
-std::string beamTextWith(int position, const std::string& field) {
-    std::vector<std::string> fields = {"300", "50", "402", "450", "982", "400", "25"};
-    fields[static_cast<std::size_t>(position - 1)] = field;
-    std::string text;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        text += fields[i] + (i == 4 || i == 6 ? "\r\n" : ",");
-    }
-    return text;
-}
-
+// The text rule's refusals have their own tests; here, that a refusal read from a file names the
+// file and leaves the record as it was.
 TEST_F(ParameterFileTest, ReadRefusesMalformedTextAndLeavesTheRecord) {
     struct Case {
         std::string text;
         Kind kind;
-        int valueNumber;
-        int valuesFound;
-        std::string detail;
     };
-    std::string accented = "x";
-    for (int i = 0; i < 20; ++i) {
-        accented += "\xC3\xA9";
-    }
-    const std::string hugeExponent = "0.00000000001e99999999999999999999";
     const Case cases[] = {
-        {"", Kind::TooFewValues, 0, 0, ""},
-        {"\xEF\xBB\xBF\r\n \t\r\n\n", Kind::TooFewValues, 0, 0, ""},
-        {"300,50,402\r\n", Kind::TooFewValues, 0, 3, ""},
-        {"300,50,402,450,982\r\n400\r\n", Kind::TooFewValues, 0, 6, ""},
-        {"300,,402,450,982\r\n400,25\r\n", Kind::NotANumber, 2, 0, ""},
-        {",300,50,402,450,982\r\n400,25\r\n", Kind::NotANumber, 1, 0, ""},
-        {"300,50,402,450,982,\r\n400,25\r\n", Kind::NotANumber, 6, 0, ""},
-        {"300,50,402,450,982\r\n400, \t\r\n", Kind::NotANumber, 7, 0, ""},
-        {"300,50,402,450,982\r\n400,", Kind::NotANumber, 7, 0, ""},
-        {beamTextWith(3, "12abc"), Kind::NotANumber, 3, 0, "12abc"},
-        {beamTextWith(7, "\"1,5\""), Kind::NotANumber, 7, 0, "\"1"},
-        {beamTextWith(1, "&H10"), Kind::NotANumber, 1, 0, "&H10"},
-        {beamTextWith(2, "nan"), Kind::NotANumber, 2, 0, "nan"},
-        {beamTextWith(2, "inf"), Kind::NotANumber, 2, 0, "inf"},
-        {beamTextWith(2, "-Infinity"), Kind::NotANumber, 2, 0, "-Infinity"},
-        {beamTextWith(4, "0x1p3"), Kind::NotANumber, 4, 0, "0x1p3"},
-        {beamTextWith(4, "2.5d2"), Kind::NotANumber, 4, 0, "2.5d2"},
-        {beamTextWith(5, "3 00"), Kind::NotANumber, 5, 0, "3 00"},
-        {beamTextWith(5, "1e"), Kind::NotANumber, 5, 0, "1e"},
-        {beamTextWith(5, "e5"), Kind::NotANumber, 5, 0, "e5"},
-        {beamTextWith(6, "."), Kind::NotANumber, 6, 0, "."},
-        {beamTextWith(6, "-"), Kind::NotANumber, 6, 0, "-"},
-        {beamTextWith(6, "+-1"), Kind::NotANumber, 6, 0, "+-1"},
-        {beamTextWith(6, "1.2.3"), Kind::NotANumber, 6, 0, "1.2.3"},
-        {beamTextWith(6, "1e+-5"), Kind::NotANumber, 6, 0, "1e+-5"},
-        {beamTextWith(1, "\f300"), Kind::NotANumber, 1, 0, "?300"},
-        {beamTextWith(1, "30\0"s), Kind::NotANumber, 1, 0, "30?"},
-        {"\xEF\xBB\xBF\xEF\xBB\xBF" + kBeamText, Kind::NotANumber, 1, 0,
-         "\xEF\xBB\xBF"
-         "300"},
-        {beamTextWith(7, "1234567890123456789012345678901234567890x"), Kind::NotANumber, 7, 0,
-         "123456789012345678901234567890\u2026"},
-        // The cut may not fall inside a two-byte character.
-        {beamTextWith(7, accented), Kind::NotANumber, 7, 0, accented.substr(0, 29) + "\u2026"},
-        {beamTextWith(5, "1e400"), Kind::OutOfRange, 5, 0, "1e400"},
-        {beamTextWith(1, "-1.7976931348623159e308"), Kind::OutOfRange, 1, 0,
-         "-1.7976931348623159e308"},
-        {beamTextWith(2, hugeExponent), Kind::OutOfRange, 2, 0,
-         hugeExponent.substr(0, 30) + "\u2026"},
-        // The first fault in the file is the one reported.
-        {"300,x,402,1e999\r\n", Kind::NotANumber, 2, 0, "x"},
+        {"300,50,402\r\n", Kind::TooFewValues},
+        {beamTextWith(3, "12abc"), Kind::NotANumber},
+        {beamTextWith(5, "1e400"), Kind::OutOfRange},
+        // The record is filled value by value; a fault in the last must not leave the first six.
+        {beamTextWith(7, "x"), Kind::NotANumber},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         writeFile(c.text);
-        SectionParameters record = kUntouched;
-        const auto error = bacaData(record);
-        ASSERT_NE(error, std::nullopt);
-        EXPECT_EQ(error->kind, c.kind) << error->message();
-        EXPECT_EQ(error->valueNumber, c.valueNumber);
-        EXPECT_EQ(error->valuesFound, c.valuesFound);
-        EXPECT_EQ(error->detail, c.detail);
-        EXPECT_EQ(error->path, expectedPath());
-        EXPECT_EQ(bitsOf(record), bitsOf(kUntouched));
+        expectRefused(c.kind);
     }
 }
 
@@ -476,26 +360,111 @@ TEST_F(ParameterFileTest, SaveIntoADirectoryInTheWayFails) {
     EXPECT_EQ(directoryEntries(), std::vector<std::string>{"default.txt"});
 }
 
-TEST_F(ParameterFileTest, SaveThatCannotBeCompletedKeepsTheOldFile) {
-    ASSERT_EQ(saveData(recordOf(kBeam)), std::nullopt);
+// How a save made in a child process ended: its message, or the signal that ended the child.
+struct ChildSave {
+    std::string message;
+    int signal = 0;
+};
 
-    // The kernel refuses to let the new file grow past a few bytes.
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = previous;
-    tiny.rlim_cur = 8;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    const auto error = saveData(recordOf({1, 2, 3, 4, 5, 6, 7}));
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    ::signal(SIGXFSZ, previousHandler);
+// The arrangement runs in the child only, so that limits, signal actions and user changes stay
+// there.
+ChildSave saveInAChild(const std::function<void()>& arrange) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) {
+        return {"no pipe", 0};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        arrange();
+        const auto error = saveData(recordOf({1, 2, 3, 4, 5, 6, 7}));
+        const std::string message = error ? error->message() : "saved";
+        const bool told = ::write(pipe[1], message.data(), message.size()) ==
+                          static_cast<ssize_t>(message.size());
+        ::_exit(told ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(pipe[0], buffer, sizeof buffer)) > 0;) {
+        message.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return {message, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+}
 
-    ASSERT_NE(error, std::nullopt);
-    EXPECT_EQ(error->kind, Kind::NotWritten);
-    EXPECT_EQ(error->path, expectedPath());
-    EXPECT_EQ(error->detail, std::generic_category().message(EFBIG));
-    EXPECT_EQ(fileText(), kBeamText);
-    EXPECT_EQ(directoryEntries(), std::vector<std::string>{"default.txt"});
+void limitFileSize(rlim_t bytes) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TEST_F(ParameterFileTest, SaveFaultsAreToldAndKeepTheOldFile) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string reason; // empty: the child is ended by signal instead
+        int signal = 0;
+    };
+    const Case cases[] = {
+        {"file-size limit, as the program starts",
+         [] {
+             ::signal(SIGXFSZ, SIG_DFL);
+             ignoreFileSizeLimitSignal();
+             limitFileSize(8);
+         },
+         "File too large"},
+        // Without the program's start the same limit ends the process: the case above is real.
+        {"file-size limit, the signal at its default action",
+         [] {
+             ::signal(SIGXFSZ, SIG_DFL);
+             limitFileSize(8);
+         },
+         "", SIGXFSZ},
+        {"no free descriptor",
+         [] {
+             // A sanitizer build checks a type by reading the process's maps the first time it
+             // meets it; that needs a descriptor, so the type of the reason is met before.
+             [[maybe_unused]] const std::string reason = std::generic_category().message(EMFILE);
+             rlimit limit{};
+             ::getrlimit(RLIMIT_NOFILE, &limit);
+             limit.rlim_cur = 0;
+             ::setrlimit(RLIMIT_NOFILE, &limit);
+         },
+         "Too many open files"},
+        // In a directory that the saving user may write to, so that only the file's own mode
+        // stands against its replacement.
+        {"read-only file",
+         [] {
+             std::filesystem::permissions(".", std::filesystem::perms::all);
+             std::filesystem::permissions("default.txt", std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::group_read |
+                                                             std::filesystem::perms::others_read);
+             if (::geteuid() == 0 && ::setuid(65534) != 0) {
+                 ::_exit(3);
+             }
+         },
+         "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(saveData(recordOf(kBeam)), std::nullopt);
+        const ChildSave save = saveInAChild(c.arrange);
+        EXPECT_EQ(save.signal, c.signal);
+        if (c.signal == 0) {
+            EXPECT_EQ(save.message, "Cannot write " + expectedPath() + ": " + c.reason + ".");
+        } else {
+            // Killed with its temporary file, as by a crash; the next start clears it away.
+            removeStaleTemporaryFiles();
+        }
+        EXPECT_EQ(fileText(), kBeamText);
+        EXPECT_EQ(directoryEntries(), std::vector<std::string>{"default.txt"});
+        std::filesystem::permissions("default.txt", std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::owner_write);
+    }
 }
 
 TEST_F(ParameterFileTest, SaveRefusesValuesThatCouldNotBeReadBack) {
@@ -516,6 +485,161 @@ TEST_F(ParameterFileTest, SaveRefusesValuesThatCouldNotBeReadBack) {
         EXPECT_EQ(error->valueNumber, c.valueNumber);
         EXPECT_EQ(fileText(), kBeamText);
     }
+}
+
+// A child that holds, as a save does while it writes, a temporary file of the given name open
+// and locked, until the object ends it.
+ChildProcess liveWriter(const std::function<std::string(long)>& nameFor) {
+    return ChildProcess([nameFor](const std::function<void()>& ready) {
+        const auto file = platform::createLockedFile(nameFor(::getpid()), std::nullopt);
+        if (std::holds_alternative<platform::OpenFile>(file)) {
+            ready();
+        }
+        ::pause();
+    });
+}
+
+// The id of a process that has ended and been reaped.
+long goneProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+std::string temporaryName(const std::string& file, long processId,
+                          const std::string& random = "8f3a6c21d4e5b709") {
+    return "." + file + ".rcbeam-" + std::to_string(processId) + "-" + random;
+}
+
+TEST_F(ParameterFileTest, LeftoversOfGoneSavesAreRemovedAndLiveOnesKept) {
+    ASSERT_EQ(saveData(recordOf(kBeam)), std::nullopt);
+    const long gone = goneProcessId();
+    const long running = static_cast<long>(::getppid());
+    ChildProcess writer = liveWriter([](long self) { return temporaryName("default.txt", self); });
+    // Its id may be one of a process that ended; the lock says that it is in use.
+    const std::string fromElsewhere = temporaryName("default.txt", gone, "00000000000000e1");
+    ChildProcess writerFromElsewhere = liveWriter([&fromElsewhere](long) { return fromElsewhere; });
+    ASSERT_TRUE(writer.ready());
+    ASSERT_TRUE(writerFromElsewhere.ready());
+    const long writerId = writer.id();
+
+    std::filesystem::create_directory("elsewhere");
+    const std::string staleBesideLinkTarget = "elsewhere/" + temporaryName("beam.txt", gone);
+    struct Leftover {
+        std::string name;
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        {temporaryName("default.txt", gone), true},
+        {temporaryName("default.txt", static_cast<long>(::getpid())), true},
+        {staleBesideLinkTarget, true},
+        // A running process's file that it does not hold (yet): kept while it is young.
+        {temporaryName("default.txt", running), false},
+        {"default.txt.Ab12Cd", false},
+        {".default.txt.rcbeam-" + std::to_string(gone) + "-xyz", false},
+        {"notes.txt", false},
+    };
+    for (const Leftover& leftover : leftovers) {
+        ASSERT_TRUE(writeBytes(leftover.name, kBeamText)) << leftover.name;
+    }
+    std::filesystem::create_directory(temporaryName("other.txt", gone));
+    ASSERT_TRUE(writeBytes("elsewhere/beam.txt", kBeamText));
+    std::filesystem::rename("default.txt", "default.txt.keep");
+    std::filesystem::create_symlink("elsewhere/beam.txt", "default.txt");
+
+    removeStaleTemporaryFiles();
+    for (const Leftover& leftover : leftovers) {
+        EXPECT_EQ(std::filesystem::exists(leftover.name), !leftover.removed) << leftover.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(temporaryName("other.txt", gone)));
+    EXPECT_TRUE(std::filesystem::exists(temporaryName("default.txt", writerId)));
+    EXPECT_TRUE(std::filesystem::exists(fromElsewhere));
+
+    // Once its writer has gone, and once a file that nobody holds has aged, each is a leftover.
+    ASSERT_TRUE(writer.killed());
+    ASSERT_TRUE(writerFromElsewhere.killed());
+    std::filesystem::last_write_time(temporaryName("default.txt", running),
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::minutes(2));
+    removeStaleTemporaryFiles();
+    EXPECT_FALSE(std::filesystem::exists(temporaryName("default.txt", writerId)));
+    EXPECT_FALSE(std::filesystem::exists(fromElsewhere));
+    EXPECT_FALSE(std::filesystem::exists(temporaryName("default.txt", running)));
+    EXPECT_EQ(fileBytes("elsewhere/beam.txt"), kBeamText);
+}
+
+TEST_F(ParameterFileTest, SaveThroughLinksReplacesTheFileTheyLeadToAndKeepsItsMode) {
+    namespace fs = std::filesystem;
+    using fs::perms;
+    fs::create_directories("data/deeper");
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string file; // where the text must arrive
+        perms mode;
+    };
+    const Case cases[] = {
+        {"a plain file, wider than the umask lets a new file be",
+         [] {
+             ASSERT_TRUE(writeBytes("default.txt", "old"));
+             fs::permissions("default.txt", perms::all);
+         },
+         "default.txt", perms::all},
+        {"a relative link to a group-readable file",
+         [] {
+             ASSERT_TRUE(writeBytes("data/beam.txt", "old"));
+             fs::permissions("data/beam.txt",
+                             perms::owner_read | perms::owner_write | perms::group_read);
+             fs::create_symlink("data/beam.txt", "default.txt");
+         },
+         "data/beam.txt", perms::owner_read | perms::owner_write | perms::group_read},
+        {"a chain of links, the last one absolute",
+         [this] {
+             ASSERT_TRUE(writeBytes("data/deeper/beam.txt", "old"));
+             fs::permissions("data/deeper/beam.txt", perms::owner_read | perms::owner_write);
+             fs::create_symlink(scratch_.path() / "data/deeper/beam.txt", "data/link");
+             fs::create_symlink("data/link", "default.txt");
+         },
+         "data/deeper/beam.txt", perms::owner_read | perms::owner_write},
+        {"a link to no file yet", [] { fs::create_symlink("data/new.txt", "default.txt"); },
+         "data/new.txt", perms::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const bool linked = fs::is_symlink("default.txt");
+        ASSERT_EQ(saveData(recordOf(kBeam)), std::nullopt);
+        EXPECT_EQ(fileBytes(c.file), kBeamText);
+        EXPECT_EQ(fs::is_symlink("default.txt"), linked);
+        if (c.mode != perms::none) {
+            EXPECT_EQ(fs::status(c.file).permissions(), c.mode);
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(".")) {
+            EXPECT_EQ(entry.path().filename().string().find(".rcbeam-"), std::string::npos)
+                << entry.path();
+        }
+        fs::remove("default.txt");
+        fs::remove(c.file);
+    }
+}
+
+TEST_F(ParameterFileTest, ReplacesFilesByAnyPath) {
+    std::filesystem::create_directory("reports");
+    const std::string absolute = (scratch_.path() / "reports" / "beam.pdf").string();
+    for (const std::string& path : {std::string("reports/beam.pdf"), absolute}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(replaceFileAtomically(path, "%PDF-1.4 first"), std::nullopt);
+        EXPECT_EQ(replaceFileAtomically(path, "%PDF-1.4 second"), std::nullopt);
+        EXPECT_EQ(fileBytes(absolute), "%PDF-1.4 second");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("reports"),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+    EXPECT_EQ(replaceFileAtomically("missing/beam.pdf", "x"),
+              "the directory missing does not exist");
 }
 
 TEST(StorageErrorMessage, IsOneSentenceNamingTheFileAndTheFault) {
@@ -549,8 +673,8 @@ TEST(StorageErrorMessage, IsOneSentenceNamingTheFileAndTheFault) {
         {error(Kind::NotANumber, "", 7, 0), "Cannot read /home/x/default.txt: value 7 is empty."},
         {error(Kind::OutOfRange, "1e400", 5, 0),
          "Cannot read /home/x/default.txt: value 5 (\"1e400\") is too large for a number."},
-        {error(Kind::NotWritten, "Filename refers to a directory", 0, 0),
-         "Cannot write /home/x/default.txt: Filename refers to a directory."},
+        {error(Kind::NotWritten, "File too large", 0, 0),
+         "Cannot write /home/x/default.txt: File too large."},
         {error(Kind::NotWritten, "value 4 is infinite or not a number", 4, 0),
          "Cannot write /home/x/default.txt: value 4 is infinite or not a number."},
     };
@@ -569,7 +693,17 @@ TEST_F(ParameterFileTest, MessagesOfRealFaultsNameTheWorkingDirectory) {
     EXPECT_EQ(bacaData(record)->message(),
               "Cannot read " + expectedPath() + ": it is a directory, not a regular file.");
     EXPECT_EQ(saveData(record)->message(),
-              "Cannot write " + expectedPath() + ": Filename refers to a directory.");
+              "Cannot write " + expectedPath() + ": it is a directory, not a regular file.");
+
+    // The system would say "No such file or directory" and send the user looking for the file.
+    std::filesystem::create_directory("removed");
+    std::filesystem::current_path("removed");
+    std::filesystem::remove(scratch_.path() / "removed");
+    EXPECT_EQ(bacaData(record)->message(),
+              "Cannot read default.txt: the working directory no longer exists.");
+    EXPECT_EQ(saveData(recordOf(kBeam))->message(),
+              "Cannot write default.txt: the working directory no longer exists.");
+    std::filesystem::current_path(scratch_.path());
 }
 
 } // namespace

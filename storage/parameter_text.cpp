@@ -1,9 +1,12 @@
 #include "parameter_text.h"
 
+#include <QChar>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -32,25 +35,63 @@ std::string_view withoutBlanks(std::string_view text) {
     return text;
 }
 
-// The field as it can stand inside a one-line message: control characters would break the
-// line or vanish, and a long field would swamp the sentence, so it is cut on a character
-// boundary and marked as cut.
-std::string excerptOf(std::string_view field) {
-    std::size_t length = field.size();
-    const bool cut = length > kExcerptBytes;
-    if (cut) {
-        length = kExcerptBytes;
-        while (length > 0 && (static_cast<unsigned char>(field[length]) & 0xC0U) == 0x80U) {
-            --length;
+// The code point that opens the text and the number of its bytes. A byte that does not start a
+// well-formed UTF-8 sequence counts as one character of its own, the replacement character.
+std::pair<char32_t, std::size_t> leadingCharacter(std::string_view text) {
+    const auto byteAt = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byteAt(0);
+    if (lead < 0x80U) {
+        return {lead, 1};
+    }
+    const std::size_t length = lead >= 0xC2U && lead <= 0xDFU   ? 2
+                               : lead >= 0xE0U && lead <= 0xEFU ? 3
+                               : lead >= 0xF0U && lead <= 0xF4U ? 4
+                                                                : 0;
+    const std::pair<char32_t, std::size_t> invalid{QChar::ReplacementCharacter, 1};
+    if (length == 0 || text.size() < length) {
+        return invalid;
+    }
+    char32_t c = lead & (0x7FU >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byteAt(i) & 0xC0U) != 0x80U) {
+            return invalid;
         }
+        c = (c << 6U) | (byteAt(i) & 0x3FU);
     }
+    // Overlong forms and surrogates are not UTF-8 either.
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        return invalid;
+    }
+    return {c, length};
+}
+
+bool printable(char32_t c) {
+    const QChar::Category category = QChar::category(c);
+    return c != QChar::ReplacementCharacter && QChar::isPrint(c) &&
+           category != QChar::Separator_Line && category != QChar::Separator_Paragraph;
+}
+
+// The field as it can stand inside a one-line message: what is not printable text (control
+// characters, bytes that are no UTF-8, invisible marks such as a second byte-order mark) would
+// break the line, vanish or show as a replacement glyph, so it becomes "?"; a long field would
+// swamp the sentence, so it is cut on a character boundary and marked as cut.
+std::string excerptOf(std::string_view field) {
     std::string excerpt;
-    excerpt.reserve(length + 3);
-    for (const char c : field.substr(0, length)) {
-        const auto byte = static_cast<unsigned char>(c);
-        excerpt += (byte < 0x20U || byte == 0x7FU) ? '?' : c;
+    std::size_t at = 0;
+    while (at < field.size()) {
+        const auto [c, size] = leadingCharacter(field.substr(at));
+        if (at + size > kExcerptBytes) {
+            break;
+        }
+        if (printable(c)) {
+            excerpt.append(field.substr(at, size));
+        } else {
+            excerpt += '?';
+        }
+        at += size;
     }
-    if (cut) {
+    if (at < field.size()) {
         excerpt += "\u2026";
     }
     return excerpt;

@@ -201,6 +201,7 @@ void formPersegi::paintEvent(QPaintEvent* event) {
 }
 
 void formPersegi::Form_Load() {
+    removeStaleTemporaryFiles();
     if (const auto problem = bacaData(record)) {
         for (const BoxBinding& binding : kBoxes) {
             // Emptying a box is an edit; here it only clears the design text, and must not

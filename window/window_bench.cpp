@@ -1,17 +1,25 @@
 // The window's costs as a user meets them: one keystroke in a box, from the key event through
 // the analysis, both labels and the durable save of default.txt, then the repaint; and the time
-// until the window is on screen, next to an empty window of the same size, both inside a
-// running program and from the start of a program.
+// until the window is on screen, both inside a running program and from the start of a program.
+//
+// Each is set against a floor measured in the same run, alternating with it: a plain window of
+// the same form and drawing with none of the program's own work but its durable saves, so that
+// the ratio shows what the program adds over the toolkit and the disk. Run it under a real X
+// server (xvfb-run -a) for figures as a user meets them; without a display it draws offscreen.
 
 #include "file_pin.h"
 #include "formPersegi.h"
 #include "scratch_directory.h"
 #include "section_records.h"
+#include "ui_formPersegi.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QProcess>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QWindow>
 
@@ -22,10 +30,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+// Declared at global scope, as the resources' initialiser is.
+static void loadFloorResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace {
 
@@ -57,40 +76,125 @@ void showAndPaint(QWidget& window) {
     QApplication::processEvents();
 }
 
-void reportSpread(benchmark::State& state, std::vector<double>& samples,
-                  const std::string& prefix = "") {
+// Returns the median.
+double reportSpread(benchmark::State& state, std::vector<double>& samples,
+                    const std::string& prefix = "") {
     std::sort(samples.begin(), samples.end());
-    state.counters[prefix + "median_us"] = samples[samples.size() / 2];
+    const double median = samples[samples.size() / 2];
+    state.counters[prefix + "median_us"] = median;
     state.counters[prefix + "p99_us"] = samples[(samples.size() * 99) / 100];
     state.counters[prefix + "max_us"] = samples.back();
+    return median;
 }
 
-// Alternately types a digit after b = 300 and deletes it again: every keystroke is a full cycle
-// with a result and a save. The handling alone ends when the key event returns; the cycle ends
-// once the changed labels and box are painted.
+// The saves of the floor: what a durable atomic replacement needs at the least, on the same file
+// system as default.txt but a file of its own.
+void bareDurableSave() {
+    const std::string& kText = kExampleFile;
+    const int descriptor = ::open("floor.txt.new", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const bool written =
+        descriptor >= 0 &&
+        ::write(descriptor, kText.data(), kText.size()) == static_cast<ssize_t>(kText.size()) &&
+        ::fdatasync(descriptor) == 0;
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+    if (!written || ::rename("floor.txt.new", "floor.txt") != 0) {
+        throw std::runtime_error("the floor's save failed");
+    }
+}
+
+// The floor: the widgets, texts and drawing of the program's window, with the eight saves that
+// its load handling makes before it shows, and none of its fonts, bindings or analysis.
+class FloorWindow : public QWidget {
+public:
+    FloorWindow() {
+        loadFloorResources();
+        drawing_.load(QStringLiteral(":/section.svg"));
+        ui_.setupUi(this);
+        setGeometry(233, 175, 427, 328);
+        for (int save = 0; save < 8; ++save) {
+            bareDurableSave();
+        }
+        for (QLineEdit* box : findChildren<QLineEdit*>()) {
+            connect(box, &QLineEdit::textChanged, this, [] { bareDurableSave(); });
+        }
+    }
+
+    QLineEdit* firstBox() const { return ui_.Text1; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        static constexpr QRectF kDrawingArea(0, 0, 236, 328);
+        if (!event->region().intersects(kDrawingArea.toAlignedRect())) {
+            return;
+        }
+        QPainter painter(this);
+        drawing_.render(&painter, kDrawingArea);
+    }
+
+private:
+    Ui::formPersegi ui_;
+    QSvgRenderer drawing_;
+};
+
+// The ratios that the run ends with, once both halves of a pair have been measured.
+struct Ratios {
+    double keystroke = 0;
+    double startUp = 0;
+    double startUpMemory = 0;
+};
+Ratios ratios;
+
+// One keystroke in the box, alternately typing a digit after its text and deleting it again, so
+// that every keystroke is a full cycle; it ends once the changed widgets are painted. The time
+// until the key event returns goes to handling.
+struct KeystrokeTimes {
+    Clock::duration cycle;
+    Clock::duration handling;
+};
+KeystrokeTimes keystroke(QLineEdit* box, bool appendDigit) {
+    const Clock::time_point start = Clock::now();
+    QTest::keyClick(box, appendDigit ? Qt::Key_1 : Qt::Key_Backspace);
+    const Clock::time_point handled = Clock::now();
+    QApplication::processEvents();
+    return {Clock::now() - start, handled - start};
+}
+
+// A keystroke of the program's window, with its analysis, labels and save, and between each two
+// of them one keystroke of the floor's window, whose every edit makes one bare durable save.
 void BM_Keystroke(benchmark::State& state) {
     const ExampleDirectory directory;
     formPersegi window;
     showAndPaint(window);
+    FloorWindow floor;
+    showAndPaint(floor);
     auto* width = window.findChild<QLineEdit*>(QStringLiteral("Text1"));
     std::vector<double> cycles;
     std::vector<double> handlings;
+    std::vector<double> floorCycles;
+    std::vector<double> floorHandlings;
     bool appendDigit = true;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        QTest::keyClick(width, appendDigit ? Qt::Key_1 : Qt::Key_Backspace);
-        const Clock::time_point handled = Clock::now();
-        QApplication::processEvents();
-        const Clock::duration elapsed = Clock::now() - start;
-        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
-        cycles.push_back(microseconds(elapsed));
-        handlings.push_back(microseconds(handled - start));
+        const KeystrokeTimes times = keystroke(width, appendDigit);
+        state.SetIterationTime(std::chrono::duration<double>(times.cycle).count());
+        cycles.push_back(microseconds(times.cycle));
+        handlings.push_back(microseconds(times.handling));
+        state.PauseTiming();
+        const KeystrokeTimes floorTimes = keystroke(floor.firstBox(), appendDigit);
+        floorCycles.push_back(microseconds(floorTimes.cycle));
+        floorHandlings.push_back(microseconds(floorTimes.handling));
+        state.ResumeTiming();
         appendDigit = !appendDigit;
     }
-    reportSpread(state, cycles);
+    const double median = reportSpread(state, cycles);
     reportSpread(state, handlings, "handling_");
+    const double floorMedian = reportSpread(state, floorCycles, "floor_");
+    reportSpread(state, floorHandlings, "floor_handling_");
+    ratios.keystroke = median / floorMedian;
+    state.counters["ratio_to_floor"] = ratios.keystroke;
 }
-BENCHMARK(BM_Keystroke)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Keystroke)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Creating and showing the window inside a running program: the part of start-up that is the
 // window's own (widgets, drawing, reading default.txt and the saves of the load handling).
@@ -113,39 +217,63 @@ void inProcessStartUp(benchmark::State& state) {
 void BM_WindowEmpty(benchmark::State& state) {
     inProcessStartUp<QWidget>(state);
 }
+void BM_WindowFloor(benchmark::State& state) {
+    inProcessStartUp<FloorWindow>(state);
+}
 void BM_WindowFormPersegi(benchmark::State& state) {
     inProcessStartUp<formPersegi>(state);
 }
 BENCHMARK(BM_WindowEmpty)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowFloor)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowFormPersegi)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 constexpr const char* kShowEmpty = "--show-empty-window";
 constexpr const char* kShowLabel = "--show-window-with-one-label";
+constexpr const char* kShowFloor = "--show-floor-window";
 constexpr const char* kShowForm = "--show-formPersegi";
 
 // From starting a program to its window on screen, as the user waits for it: this program run
-// again in a child process that shows one window and says so on its output. Both children are
-// the same binary, so they load the same libraries; only the window differs.
+// again in a child process that shows one window and then says so on its output, with its peak
+// memory in kibibytes. All children are the same binary, so they load the same libraries; only
+// the window differs.
+struct ChildStart {
+    double microseconds = 0;
+    double peakKibibytes = 0;
+};
+std::optional<ChildStart> startChild(const char* mode) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    const Clock::time_point start = Clock::now();
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+    if (!child.waitForReadyRead(30000)) {
+        return std::nullopt;
+    }
+    const Clock::duration elapsed = Clock::now() - start;
+    child.waitForFinished(30000);
+    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+    return ChildStart{microseconds(elapsed), words.size() == 2 ? words[1].toDouble() : 0};
+}
+
 void processStartUp(benchmark::State& state, const char* mode) {
     const ExampleDirectory directory;
     std::vector<double> samples;
     for (auto _ : state) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        const Clock::time_point start = Clock::now();
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
-        if (!child.waitForReadyRead(30000)) {
+        const auto child = startChild(mode);
+        if (!child) {
             state.SkipWithError("the child never showed its window");
             break;
         }
-        const Clock::duration elapsed = Clock::now() - start;
-        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
-        samples.push_back(microseconds(elapsed));
-        child.waitForFinished(30000);
+        state.SetIterationTime(child->microseconds / 1e6);
+        samples.push_back(child->microseconds);
     }
     if (!samples.empty()) {
         reportSpread(state, samples);
     }
+}
+
+double median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
 }
 
 void BM_ProgramEmpty(benchmark::State& state) {
@@ -155,18 +283,49 @@ void BM_ProgramEmpty(benchmark::State& state) {
 void BM_ProgramOneLabel(benchmark::State& state) {
     processStartUp(state, kShowLabel);
 }
+// The program's window, each start followed by a start of the floor's, so that a change in the
+// machine's load falls on both.
 void BM_ProgramFormPersegi(benchmark::State& state) {
-    processStartUp(state, kShowForm);
+    const ExampleDirectory directory;
+    std::vector<double> samples;
+    std::vector<double> floorSamples;
+    std::vector<double> memory;
+    std::vector<double> floorMemory;
+    for (auto _ : state) {
+        const auto child = startChild(kShowForm);
+        state.PauseTiming();
+        const auto floor = startChild(kShowFloor);
+        state.ResumeTiming();
+        if (!child || !floor) {
+            state.SkipWithError("a child never showed its window");
+            return;
+        }
+        state.SetIterationTime(child->microseconds / 1e6);
+        samples.push_back(child->microseconds);
+        floorSamples.push_back(floor->microseconds);
+        memory.push_back(child->peakKibibytes);
+        floorMemory.push_back(floor->peakKibibytes);
+    }
+    const double time = reportSpread(state, samples);
+    const double floorTime = reportSpread(state, floorSamples, "floor_");
+    ratios.startUp = time / floorTime;
+    ratios.startUpMemory = median(memory) / median(floorMemory);
+    state.counters["ratio_to_floor"] = ratios.startUp;
+    state.counters["peak_KiB"] = median(memory);
+    state.counters["floor_peak_KiB"] = median(floorMemory);
+    state.counters["memory_ratio_to_floor"] = ratios.startUpMemory;
 }
 BENCHMARK(BM_ProgramEmpty)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramOneLabel)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramFormPersegi)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The child's side of processStartUp.
+// The child's side of startChild.
 int showOneWindow(std::string_view mode) {
     std::unique_ptr<QWidget> window;
     if (mode == kShowForm) {
         window = std::make_unique<formPersegi>();
+    } else if (mode == kShowFloor) {
+        window = std::make_unique<FloorWindow>();
     } else {
         window = std::make_unique<QWidget>();
         window->resize(427, 328);
@@ -175,7 +334,9 @@ int showOneWindow(std::string_view mode) {
         }
     }
     showAndPaint(*window);
-    std::fputs("shown\n", stdout);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("shown %ld\n", usage.ru_maxrss);
     std::fflush(stdout);
     return 0;
 }
@@ -188,7 +349,7 @@ int main(int argc, char* argv[]) {
     }
     const std::string_view mode = argc == 2 ? argv[1] : "";
     QApplication application(argc, argv);
-    if (mode == kShowEmpty || mode == kShowLabel || mode == kShowForm) {
+    if (mode == kShowEmpty || mode == kShowLabel || mode == kShowFloor || mode == kShowForm) {
         return showOneWindow(mode);
     }
     // The first window of a process pays for loading fonts and the style once; the in-process
@@ -201,5 +362,13 @@ int main(int argc, char* argv[]) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (ratios.keystroke > 0) {
+        std::printf("keystroke: %.2f times the floor\n", ratios.keystroke);
+    }
+    if (ratios.startUp > 0) {
+        std::printf("start-up from a fresh process: %.2f times the floor, peak memory %.2f "
+                    "times\n",
+                    ratios.startUp, ratios.startUpMemory);
+    }
     return 0;
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+// The few operating-system services that the storage needs beyond standard C++ and Qt. They live
+// behind this interface, in one file per system, so that a port replaces that one file.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+namespace platform {
+
+// An open file, closed with the object.
+class OpenFile {
+public:
+    explicit OpenFile(int handle) : handle_(handle) {}
+    OpenFile(OpenFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+    OpenFile& operator=(OpenFile&&) = delete;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile();
+
+    int handle() const { return handle_; }
+
+private:
+    int handle_;
+};
+
+// Opened for reading without waiting: a FIFO with no writer opens at once, so that its type can
+// be checked before anything is read.
+[[nodiscard]] std::variant<OpenFile, std::error_code> openForReading(const char* path);
+[[nodiscard]] std::variant<std::filesystem::file_type, std::error_code>
+typeOf(const OpenFile& file);
+// As many bytes as the file gives up to size; fewer only at its end.
+[[nodiscard]] std::variant<std::size_t, std::error_code> readUpTo(const OpenFile& file,
+                                                                  char* buffer, std::size_t size);
+
+// A new file that did not exist before, with exactly the permissions given (the system's default
+// for new files without them), locked against lockedByAWriter until it is closed.
+[[nodiscard]] std::variant<OpenFile, std::error_code>
+createLockedFile(const std::filesystem::path& path,
+                 std::optional<std::filesystem::perms> permissions);
+[[nodiscard]] std::error_code writeAll(const OpenFile& file, std::string_view bytes);
+// Returns once the bytes are on the disk; a file system that cannot sync counts as synced.
+[[nodiscard]] std::error_code syncData(const OpenFile& file);
+
+// Whether this process may write to the existing file, as the system judges it.
+[[nodiscard]] std::error_code writeAccess(const std::filesystem::path& path);
+
+// Whether a file made by createLockedFile is still open in some process.
+[[nodiscard]] bool lockedByAWriter(const std::filesystem::path& path);
+
+[[nodiscard]] long currentProcessId();
+[[nodiscard]] bool processRunning(long processId);
+
+// A write past the file-size limit then fails with "File too large" instead of ending the
+// process by a signal.
+void ignoreFileSizeLimitSignal();
+
+} // namespace platform

@@ -1,0 +1,151 @@
+#include "platform.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
+
+// The umask can only be read by setting it, so it is read once; the program never changes it.
+mode_t fileCreationMask() {
+    static const mode_t mask = [] {
+        const mode_t previous = ::umask(0);
+        ::umask(previous);
+        return previous;
+    }();
+    return mask;
+}
+
+} // namespace
+
+OpenFile::~OpenFile() {
+    if (handle_ >= 0) {
+        ::close(handle_);
+    }
+}
+
+std::variant<OpenFile, std::error_code> openForReading(const char* path) {
+    const int handle = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0) {
+        return lastError();
+    }
+    return OpenFile(handle);
+}
+
+std::variant<std::filesystem::file_type, std::error_code> typeOf(const OpenFile& file) {
+    using Type = std::filesystem::file_type;
+    struct stat status {};
+    if (::fstat(file.handle(), &status) != 0) {
+        return lastError();
+    }
+    const mode_t mode = status.st_mode;
+    return S_ISREG(mode)    ? Type::regular
+           : S_ISDIR(mode)  ? Type::directory
+           : S_ISFIFO(mode) ? Type::fifo
+           : S_ISCHR(mode)  ? Type::character
+           : S_ISBLK(mode)  ? Type::block
+           : S_ISSOCK(mode) ? Type::socket
+                            : Type::unknown;
+}
+
+std::variant<std::size_t, std::error_code> readUpTo(const OpenFile& file, char* buffer,
+                                                    std::size_t size) {
+    std::size_t used = 0;
+    while (used < size) {
+        const ssize_t count = ::read(file.handle(), buffer + used, size - used);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return lastError();
+        }
+        if (count == 0) {
+            break;
+        }
+        used += static_cast<std::size_t>(count);
+    }
+    return used;
+}
+
+std::variant<OpenFile, std::error_code>
+createLockedFile(const std::filesystem::path& path,
+                 std::optional<std::filesystem::perms> permissions) {
+    const mode_t mode = permissions ? static_cast<mode_t>(*permissions) & 07777 : 0666;
+    const int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (handle < 0) {
+        return lastError();
+    }
+    OpenFile file(handle);
+    // The umask has narrowed the mode that open() was given; only then is a second call needed.
+    const bool narrowed = permissions && (mode & fileCreationMask()) != 0;
+    if ((narrowed && ::fchmod(handle, mode) != 0) || ::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+        const std::error_code failure = lastError();
+        ::unlink(path.c_str());
+        return failure;
+    }
+    return file;
+}
+
+std::error_code writeAll(const OpenFile& file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(file.handle(), bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return lastError();
+        }
+        // A short write hides the reason; the write of the rest comes back with it.
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return {};
+}
+
+std::error_code syncData(const OpenFile& file) {
+    if (::fdatasync(file.handle()) != 0 && errno != EINVAL) {
+        return lastError();
+    }
+    return {};
+}
+
+std::error_code writeAccess(const std::filesystem::path& path) {
+    return ::access(path.c_str(), W_OK) == 0 ? std::error_code() : lastError();
+}
+
+bool lockedByAWriter(const std::filesystem::path& path) {
+    const int handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0) {
+        // A file that cannot be looked at is taken for one in use.
+        return errno != ENOENT;
+    }
+    const OpenFile file(handle);
+    return ::flock(handle, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+long currentProcessId() {
+    return static_cast<long>(::getpid());
+}
+
+bool processRunning(long processId) {
+    if (processId <= 0) {
+        return false;
+    }
+    // EPERM: it runs, under another user.
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+}
+
+void ignoreFileSizeLimitSignal() {
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
+} // namespace platform
