@@ -1,8 +1,11 @@
 // The program's start: the command line chooses what runs. With no argument it is the window.
 #include "formPersegi.h"
+#include "section_directory.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QMessageBox>
 #include <QStringList>
 
 #include <cstdio>
@@ -24,8 +27,26 @@ int usageError(const QString& message) {
     return 2;
 }
 
-int windowMode(int argc, char* argv[]) {
+// A menu launch starts in the home directory; --desktop keeps its default.txt out of there.
+std::optional<std::string> enterDesktopDirectory() {
+    const std::string path = desktopSectionDirectory(
+        qEnvironmentVariable("XDG_DATA_HOME").toStdString(), QDir::homePath().toStdString());
+    return enterSectionDirectory(path);
+}
+
+int windowMode(int argc, char* argv[], bool desktop) {
     QApplication application(argc, argv);
+    // Ties the window to io.github.rcbeam.desktop in docks and task bars (the Wayland app id;
+    // on X11 the window's class is the application name, the entry's StartupWMClass).
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.rcbeam"));
+    if (desktop) {
+        if (const std::optional<std::string> error = enterDesktopDirectory()) {
+            std::fprintf(stderr, "rcbeam: %s\n", error->c_str());
+            QMessageBox::critical(nullptr, QStringLiteral("rcbeam"),
+                                  QString::fromStdString(*error));
+            return 1;
+        }
+    }
     formPersegi window;
     window.show();
     window.showPendingMessage();
@@ -47,10 +68,17 @@ int main(int argc, char* argv[]) {
                        "default.txt in the working directory."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption desktop(
+        QStringLiteral("desktop"),
+        QStringLiteral("Keep default.txt in $XDG_DATA_HOME/rcbeam (by default "
+                       "~/.local/share/rcbeam), created when needed, instead of the working "
+                       "directory. The desktop menu starts the program so."));
+    parser.addOption(desktop);
     if (!parser.parse(argumentsOf(argc, argv))) {
         return usageError(parser.errorText());
     }
-    if (parser.isSet(help)) {
+    // --help-all as well: the Qt options it would list are not accepted before the window.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         const QCoreApplication application(argc, argv);
         std::fputs(qPrintable(parser.helpText()), stdout);
         return 0;
@@ -63,5 +91,5 @@ int main(int argc, char* argv[]) {
         return usageError(QStringLiteral("Unexpected argument '%1'.")
                               .arg(parser.positionalArguments().constFirst()));
     }
-    return windowMode(argc, argv);
+    return windowMode(argc, argv, parser.isSet(desktop));
 }
