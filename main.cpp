@@ -1,8 +1,10 @@
 // The program's start: the command line chooses what runs. With no argument it is the window.
 #include "formPersegi.h"
+#include "sheet_page.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -32,6 +34,15 @@ int windowMode(int argc, char* argv[]) {
     return QApplication::exec();
 }
 
+// Needs fonts but no screen: the offscreen platform, unless the caller chose another.
+int sheetMode(int argc, char* argv[], const QString& path) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    const QGuiApplication application(argc, argv);
+    return writeSheetOfParameterFile(path);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -46,6 +57,14 @@ int main(int argc, char* argv[]) {
                        "default.txt in the working directory."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption sheet(
+        QStringLiteral("sheet"),
+        QStringLiteral("Writes the calculation sheet of the section in default.txt to <FILE.pdf> "
+                       "and exits, without a display; default.txt is only read. Exit status 0 "
+                       "when written, 1 when the section gives no result (the sheet says why), 2 "
+                       "when default.txt cannot be read or the PDF cannot be written."),
+        QStringLiteral("FILE.pdf"));
+    parser.addOption(sheet);
     if (!parser.parse(argumentsOf(argc, argv))) {
         return usageError(parser.errorText());
     }
@@ -61,6 +80,9 @@ int main(int argc, char* argv[]) {
     if (!parser.positionalArguments().isEmpty()) {
         return usageError(QStringLiteral("Unexpected argument '%1'.")
                               .arg(parser.positionalArguments().constFirst()));
+    }
+    if (parser.isSet(sheet)) {
+        return sheetMode(argc, argv, parser.value(sheet));
     }
     return windowMode(argc, argv);
 }
