@@ -83,10 +83,6 @@ TEST(Beta1, FollowsTheThreeRulesBitForBit) {
     }
 }
 
-void PrintTo(const WorkedCase& example, std::ostream* os) {
-    *os << example.name;
-}
-
 class WorkedExample : public testing::TestWithParam<WorkedCase> {};
 
 TEST_P(WorkedExample, GivesTheMomentAndCondition) {

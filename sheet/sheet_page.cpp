@@ -28,9 +28,9 @@ QFont pageFont(double points, bool bold = false) {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(static_cast<int>(points * kLayoutDpi / 72 + 0.5));
     font.setBold(bold);
-    // Any letter spacing turns ligatures off: an "fi" drawn as one glyph would be copied and
-    // searched as a character that no reader types.
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.01);
+    // No ligatures: an "fi" drawn as one glyph would be copied and searched as a character
+    // that no reader types. The sheet is Latin and Greek only, which need no shaping.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

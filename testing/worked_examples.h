@@ -4,6 +4,7 @@
 
 #include "section.h"
 
+#include <ostream>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,11 @@ struct WorkedCase {
     long aHundredths;        // the final depth of the block, mm
     std::string_view branch; // the steps after 3 that ran
 };
+
+// Names the case in a test's output.
+inline void PrintTo(const WorkedCase& example, std::ostream* os) {
+    *os << example.name;
+}
 
 inline const std::vector<WorkedCase> kWorkedExamples{
     WorkedCase{"UnderReinforced",
