@@ -9,19 +9,21 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
+#include <QScrollArea>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,28 +55,6 @@ QAction* addShortcut(QWidget& owner, const QString& text, const QKeySequence& ke
     owner.addAction(action);
     return action;
 }
-
-// Keeps Ctrl+C for the whole sheet while the text view has no selection of its own to copy.
-class CopyAllWithoutSelection : public QObject {
-public:
-    CopyAllWithoutSelection(QPlainTextEdit& view, WorkingWindow& window)
-        : QObject(&view), view_(view), window_(window) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) &&
-            !view_.textCursor().hasSelection()) {
-            window_.copySheet();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPlainTextEdit& view_;
-    WorkingWindow& window_;
-};
 
 // What the main window needs for the working: the last section it recalculated, and the
 // working window once opened.
@@ -178,16 +158,66 @@ void DiagramView::paintEvent(QPaintEvent*) {
     drawDiagram(painter, *geometry_, diagramLayout(*geometry_, area, separator_));
 }
 
+SheetTextView::SheetTextView(QWidget* parent) : QWidget(parent) {
+    setAccessibleName(tr("Calculation sheet"));
+    QPalette paper = palette();
+    paper.setColor(QPalette::Window, paper.color(QPalette::Base));
+    setPalette(paper);
+    setAutoFillBackground(true);
+}
+
+void SheetTextView::show(const QString& text) {
+    if (text == text_) {
+        return;
+    }
+    text_ = text;
+    setAccessibleDescription(text);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QFontMetrics metrics(font());
+    const int height = metrics.lineSpacing();
+    lines_.resize(lines.size());
+    int widest = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines_[i].text() != lines[i]) {
+            lines_[i] = QStaticText(lines[i]);
+            lines_[i].setTextFormat(Qt::PlainText);
+            lines_[i].prepare(QTransform(), font());
+            update(0, static_cast<int>(i) * height + kMargin, width(), height);
+        }
+        widest = std::max(widest, static_cast<int>(lines_[i].size().width()));
+    }
+    // In steps, so that a number one digit longer does not lay the scroll area out again.
+    const int step = 128;
+    const QSize wanted(((widest + 2 * kMargin) / step + 1) * step,
+                       static_cast<int>(lines.size()) * height + 2 * kMargin);
+    if (wanted != minimumSize()) {
+        setMinimumSize(wanted);
+        update();
+    }
+}
+
+void SheetTextView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    const int height = QFontMetrics(font()).lineSpacing();
+    const int first = std::max(0, (event->rect().top() - kMargin) / height);
+    const int last =
+        std::min(static_cast<int>(lines_.size()) - 1, (event->rect().bottom() - kMargin) / height);
+    for (int i = first; i <= last; ++i) {
+        painter.drawStaticText(kMargin, kMargin + i * height, lines_[static_cast<std::size_t>(i)]);
+    }
+}
+
 WorkingWindow::WorkingWindow(QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Window), diagram_(new DiagramView(this)),
-      text_(new QPlainTextEdit(this)), status_(new QLabel(this)) {
+    : QWidget(mainWindow, Qt::Window), diagram_(new DiagramView(this)), text_(new SheetTextView),
+      status_(new QLabel(this)) {
     setWindowTitle(tr("Working - Double Reinforced Section"));
     setAccessibleName(tr("Working"));
-    text_->setReadOnly(true);
-    text_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    text_->setAccessibleName(tr("Calculation sheet"));
-    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    text_->installEventFilter(new CopyAllWithoutSelection(*text_, *this));
+    auto* scroller = new QScrollArea(this);
+    scroller->setWidget(text_);
+    scroller->setWidgetResizable(true);
+    scroller->setFocusPolicy(Qt::StrongFocus);
+    scroller->setAccessibleName(tr("Calculation sheet, scrolled with the arrow keys"));
     status_->setAccessibleName(tr("Status"));
 
     auto* copy = new QPushButton(tr("&Copy"), this);
@@ -219,10 +249,10 @@ WorkingWindow::WorkingWindow(QWidget* mainWindow)
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(diagram_);
-    layout->addWidget(text_, 1);
+    layout->addWidget(scroller, 1);
     layout->addLayout(buttons);
     resize(640, 720);
-    text_->setFocus();
+    scroller->setFocus();
 }
 
 WorkingWindow::~WorkingWindow() = default;
@@ -246,10 +276,7 @@ void WorkingWindow::showEvent(QShowEvent* event) {
 void WorkingWindow::refresh() {
     stale_ = false;
     sheet_ = currentSheet(sheetInputOf(section_, notice_.toStdString()));
-    // Every keystroke replaces the text; the reader keeps the place where they were reading.
-    const int scrolled = text_->verticalScrollBar()->value();
-    text_->setPlainText(sheetPlainText());
-    text_->verticalScrollBar()->setValue(scrolled);
+    text_->show(sheetPlainText());
     diagram_->show(sheet_);
 }
 

@@ -3,20 +3,23 @@
 #include "section.h"
 #include "sheet_content.h"
 
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-class QPlainTextEdit;
 class QPrinter;
 class QLabel;
 class formPersegi;
 
 // The drawing of the section's forces, redrawn to any size as vectors.
 class DiagramView : public QWidget {
+    Q_OBJECT
+
 public:
     explicit DiagramView(QWidget* parent = nullptr);
     void show(const Sheet& sheet);
@@ -27,6 +30,26 @@ protected:
 private:
     std::optional<DiagramGeometry> geometry_;
     std::string separator_;
+};
+
+// The sheet's text, one line a line. A keystroke changes a few numbers: only the lines that
+// differ are laid out and painted again, which a text document cannot do in the time of a
+// keystroke. Screen readers get the whole text as the description.
+class SheetTextView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SheetTextView(QWidget* parent = nullptr);
+    void show(const QString& text);
+    const QString& text() const { return text_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    static constexpr int kMargin = 6;
+    QString text_;
+    std::vector<QStaticText> lines_;
 };
 
 // The calculation sheet of the main window's section, in a window of its own that follows
@@ -62,7 +85,7 @@ private:
     bool stale_ = true;
     Sheet sheet_;
     DiagramView* diagram_;
-    QPlainTextEdit* text_;
+    SheetTextView* text_;
     QLabel* status_;
     std::unique_ptr<QPrinter> printer_;
 };

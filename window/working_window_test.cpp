@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -67,7 +66,7 @@ TEST_F(WorkingWindowTest, CtrlROpensAWindowOfItsOwnThatFollowsEveryKeystroke) {
     QTest::keyClick(box(1), Qt::Key_2);
     const QString text = working->sheetPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("b = 302 mm"))) << text.toStdString();
-    EXPECT_EQ(working->findChild<QPlainTextEdit*>()->toPlainText(), text);
+    EXPECT_EQ(working->findChild<SheetTextView*>()->text().toStdString(), text.toStdString());
 
     // Emptying b recalculates with zero, which gives no result.
     box(1)->clear();
@@ -119,7 +118,7 @@ TEST_F(WorkingWindowTest, CopiesAndSavesTheWholeSheet) {
     working->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(working));
     QGuiApplication::clipboard()->clear();
-    QTest::keyClick(working->findChild<QPlainTextEdit*>(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(working->focusWidget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), working->sheetPlainText());
     QGuiApplication::clipboard()->clear();
     working->findChild<QPushButton*>(QStringLiteral("copySheet"))->click();
