@@ -251,7 +251,7 @@ WorkingWindow::WorkingWindow(QWidget* mainWindow)
     layout->addWidget(diagram_);
     layout->addWidget(scroller, 1);
     layout->addLayout(buttons);
-    resize(640, 720);
+    resize(800, 720);
     scroller->setFocus();
 }
 
