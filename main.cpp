@@ -1,10 +1,12 @@
 // The program's start: the command line chooses what runs. With no argument it is the window.
 #include "formPersegi.h"
 #include "section_directory.h"
+#include "sheet_page.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -53,6 +55,15 @@ int windowMode(int argc, char* argv[], bool desktop) {
     return QApplication::exec();
 }
 
+// Needs fonts but no screen: the offscreen platform, unless the caller chose another.
+int sheetMode(int argc, char* argv[], const QString& path) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    const QGuiApplication application(argc, argv);
+    return writeSheetOfParameterFile(path);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -74,6 +85,14 @@ int main(int argc, char* argv[]) {
                        "~/.local/share/rcbeam), created when needed, instead of the working "
                        "directory. The desktop menu starts the program so."));
     parser.addOption(desktop);
+    const QCommandLineOption sheet(
+        QStringLiteral("sheet"),
+        QStringLiteral("Writes the calculation sheet of the section in default.txt to <FILE.pdf> "
+                       "and exits, without a display; default.txt is only read. Exit status 0 "
+                       "when written, 1 when the section gives no result (the sheet says why), 2 "
+                       "when default.txt cannot be read or the PDF cannot be written."),
+        QStringLiteral("FILE.pdf"));
+    parser.addOption(sheet);
     if (!parser.parse(argumentsOf(argc, argv))) {
         return usageError(parser.errorText());
     }
@@ -90,6 +109,9 @@ int main(int argc, char* argv[]) {
     if (!parser.positionalArguments().isEmpty()) {
         return usageError(QStringLiteral("Unexpected argument '%1'.")
                               .arg(parser.positionalArguments().constFirst()));
+    }
+    if (parser.isSet(sheet)) {
+        return sheetMode(argc, argv, parser.value(sheet));
     }
     return windowMode(argc, argv, parser.isSet(desktop));
 }

@@ -143,10 +143,12 @@ std::optional<AnalysisResult> analyse(const SectionParameters& section, Recorder
     } else {
         // The block stays above the compression bars, so both groups are in tension.
         check.step(9);
-        a = check.quotient(check((AsPrime + As) * fy), K);
-        Mn = check(((AsPrime + As) * fy) * (d - (a / 2))) / 1000000;
+        const double F = check((AsPrime + As) * fy);
+        a = check.quotient(F, K);
+        Mn = check(F * (d - (a / 2))) / 1000000;
         condition = kBothYielding;
         record.set(&W::a9, a);
+        record.set(&W::F9, F);
         record.set(&W::Mn9, Mn);
         if (a > dPrime) {
             check.step(10);

@@ -56,8 +56,8 @@ enum class AnalysisFault {
 
 // The analysis' own working: every quantity at the step that sets it (steps 1 to 10), in N, mm
 // and N·mm. A step that did not run leaves its quantities empty. Bq and Cq are the coefficients
-// of the depth equation K a² + Bq a + Cq = 0 that steps 5, 7 and 10 solve; Mn9 is the moment of
-// step 9, which step 10 may replace.
+// of the depth equation K a² + Bq a + Cq = 0 that steps 5, 7 and 10 solve; F9 is step 9's one
+// steel force (A's + As) fy and Mn9 its moment, which step 10 may replace.
 struct AnalysisWorking {
     std::optional<double> beta1, K;               // step 1
     std::optional<double> a2, Cs2;                // step 2
@@ -65,7 +65,7 @@ struct AnalysisWorking {
     std::optional<double> Bq5, Cq5, a5, Cs5;      // step 5
     std::optional<double> Bq7, Cq7, a7;           // step 7
     std::optional<double> Cc;                     // step 8
-    std::optional<double> a9, Mn9;                // step 9
+    std::optional<double> a9, F9, Mn9;            // step 9
     std::optional<double> Bq10, Cq10, a10, T, Ts; // step 10
     std::optional<double> a;                      // the final depth of the block
     // Where the analysis gave no result: the first step whose arithmetic failed (0: an input is

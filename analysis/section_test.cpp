@@ -1,4 +1,5 @@
 #include "section.h"
+#include "worked_examples.h"
 
 #include <gtest/gtest.h>
 
@@ -48,24 +49,10 @@ TEST(Beta1, FollowsTheThreeRulesBitForBit) {
     }
 }
 
-struct Example {
-    const char* name;
-    SectionParameters section;
-    long MnHundredths;
-    std::string_view condition;
-    double MnExact;          // the moment bit for bit, so that a refactor must keep every operation
-    long aHundredths;        // the final depth of the block, mm
-    std::string_view branch; // the steps after 3 that ran
-};
-
-void PrintTo(const Example& example, std::ostream* os) {
-    *os << example.name;
-}
-
-class WorkedExample : public testing::TestWithParam<Example> {};
+class WorkedExample : public testing::TestWithParam<WorkedCase> {};
 
 TEST_P(WorkedExample, GivesTheMomentAndCondition) {
-    const Example& example = GetParam();
+    const WorkedCase& example = GetParam();
     const auto result = analyseSection(example.section);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->condition, example.condition);
@@ -76,7 +63,7 @@ TEST_P(WorkedExample, GivesTheMomentAndCondition) {
 // The working tells the same story as the result: the same moment, the depths the worked
 // examples list, and values for exactly the steps that ran.
 TEST_P(WorkedExample, WorkingRecordsTheStepsThatRan) {
-    const Example& example = GetParam();
+    const WorkedCase& example = GetParam();
     AnalysisWorking working;
     const auto result = analyseSection(example.section, working);
     ASSERT_TRUE(result.has_value());
@@ -95,7 +82,7 @@ TEST_P(WorkedExample, WorkingRecordsTheStepsThatRan) {
         {'5', {&working.Bq5, &working.Cq5, &working.a5, &working.Cs5}},
         {'7', {&working.Bq7, &working.Cq7, &working.a7}},
         {'8', {&working.Cc}},
-        {'9', {&working.a9, &working.Mn9}},
+        {'9', {&working.a9, &working.F9, &working.Mn9}},
         {'0', {&working.Bq10, &working.Cq10, &working.a10, &working.T, &working.Ts}},
     };
     for (const auto& [step, values] : steps) {
@@ -109,68 +96,10 @@ TEST_P(WorkedExample, WorkingRecordsTheStepsThatRan) {
     EXPECT_EQ(ran, example.branch);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AnalyseSection, WorkedExample,
-    testing::Values(
-        Example{"UnderReinforced",
-                {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = 400},
-                36340,
-                kUnderReinforced,
-                0x1.6b67676767677p+8,
-                8784,
-                "8"},
-        Example{
-            "UnderReinforcedStrainedBars",
-            {.b = 300, .dPrime = 60, .d = 500, .AsPrime = 1000, .As = 1400, .fc = 25, .fy = 400},
-            25775,
-            kUnderReinforced,
-            0x1.01c0792182941p+8,
-            6622,
-            "58"},
-        Example{"OverReinforced",
-                {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 6000, .fc = 25, .fy = 400},
-                74192,
-                kOverReinforced,
-                0x1.72f5a2944a6fap+9,
-                27390,
-                "78"},
-        Example{
-            "OverReinforcedStrainedBars",
-            {.b = 400, .dPrime = 80, .d = 250, .AsPrime = 2250, .As = 2750, .fc = 20, .fy = 500},
-            23455,
-            kOverReinforced,
-            0x1.d5196111f1cb9p+7,
-            10124,
-            "578"},
-        Example{"BothYielding",
-                {.b = 400, .dPrime = 60, .d = 450, .AsPrime = 200, .As = 400, .fc = 30, .fy = 240},
-                6378,
-                kBothYielding,
-                0x1.fe44ab1177de4p+5,
-                1412,
-                "59"},
-        Example{"OneYields",
-                {.b = 300, .dPrime = 60, .d = 500, .AsPrime = 400, .As = 1200, .fc = 25, .fy = 400},
-                22254,
-                kOneYields,
-                0x1.bd145cf2a72ddp+7,
-                6651,
-                "90"},
-        Example{"UnderReinforcedMiddleBeta1",
-                {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 40, .fy = 400},
-                37263,
-                kUnderReinforced,
-                0x1.74a0a0a0a0a0ap+8,
-                5490,
-                "8"},
-        Example{"BothYieldingNoCompressionBars",
-                {.b = 300, .dPrime = 100, .d = 500, .AsPrime = 0, .As = 500, .fc = 25, .fy = 400},
-                9686,
-                kBothYielding,
-                0x1.8373737373737p+6,
-                3137,
-                "59"}),
-    [](const testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AnalyseSection, WorkedExample, testing::ValuesIn(kWorkedExamples),
+                         [](const testing::TestParamInfo<WorkedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The block is deeper than balanced only because the compression bars are strained short of
 // yield; the moment must carry their reduced force, although the depth solved for the

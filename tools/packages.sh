@@ -8,7 +8,8 @@ RCBEAM_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6
 RCBEAM_PACKAGE_PACKAGES=("${RCBEAM_BUILD_PACKAGES[@]}" dpkg-dev file)
 RCBEAM_TEST_PACKAGES=("${RCBEAM_PACKAGE_PACKAGES[@]}" libgtest-dev libbenchmark-dev clang
                       libclang-rt-14-dev clang-format desktop-file-utils appstream lintian
-                      man-db adwaita-icon-theme locales xvfb)
+                      man-db adwaita-icon-theme locales xvfb
+                      poppler-utils)
 
 # ensure_packages PACKAGE...: installs, with apt-get, those of the packages that are missing.
 # apt's own output goes to a log; the terminal gets one line per step, and the log's path when

@@ -2,6 +2,7 @@
 
 #include "conversions.h"
 #include "ui_formPersegi.h"
+#include "working_window.h"
 
 #include <QFontMetrics>
 #include <QLocale>
@@ -177,6 +178,7 @@ formPersegi::formPersegi(QWidget* parent)
     }
     ui->Text1->setFocus();
 
+    attachWorking(*this);
     Form_Load();
 }
 
@@ -240,12 +242,14 @@ void formPersegi::Hitung(const QString& notice) {
     if (!result) {
         ui->Label8->setText(QStringLiteral("--.--"));
         ui->Label9->setText(notice.isEmpty() ? noResultNotice(record) : notice);
+        emit recalculated(record, notice);
         return;
     }
     const std::string separator = QLocale::system().decimalPoint().toStdString();
     ui->Label8->setText(QString::fromStdString(formatMoment(result->Mn, separator)));
     ui->Label9->setText(fromView(result->condition));
     noteSave(saveData(record));
+    emit recalculated(record, notice);
 }
 
 void formPersegi::noteSave(const std::optional<StorageError>& problem) {

@@ -30,6 +30,10 @@ public:
     // that the message stands in front of a live window.
     void showPendingMessage();
 
+signals:
+    // After every recalculation, with the notice shown instead of a result, if any.
+    void recalculated(const SectionParameters& record, const QString& notice);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

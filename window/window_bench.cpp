@@ -372,3 +372,63 @@ int main(int argc, char* argv[]) {
     }
     return 0;
 }
+
+// The working window beside the main window: a keystroke until default.txt is saved and both
+// windows have repainted, with the working window open, against the same keystroke with it
+// closed. The working window must add at most a millisecond (median).
+namespace {
+
+void keystrokeBesideWorking(benchmark::State& state, bool workingOpen) {
+    const ExampleDirectory directory;
+    formPersegi window;
+    showAndPaint(window);
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) {
+        state.SkipWithError("the window did not become active");
+        return;
+    }
+    auto* width = window.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    if (workingOpen) {
+        QTest::keyClick(width, Qt::Key_R, Qt::ControlModifier);
+        QWidget* working = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top != &window && top->isVisible()) {
+                working = top;
+            }
+        }
+        if (working == nullptr || !QTest::qWaitForWindowExposed(working)) {
+            state.SkipWithError("the working window did not open");
+            return;
+        }
+        QApplication::processEvents();
+    }
+    std::vector<double> cycles;
+    bool appendDigit = true;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        QTest::keyClick(width, appendDigit ? Qt::Key_1 : Qt::Key_Backspace);
+        QApplication::processEvents();
+        const Clock::duration elapsed = Clock::now() - start;
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+        cycles.push_back(microseconds(elapsed));
+        appendDigit = !appendDigit;
+    }
+    reportSpread(state, cycles);
+}
+
+void BM_KeystrokeWorkingClosed(benchmark::State& state) {
+    keystrokeBesideWorking(state, false);
+}
+void BM_KeystrokeWorkingOpen(benchmark::State& state) {
+    keystrokeBesideWorking(state, true);
+}
+BENCHMARK(BM_KeystrokeWorkingClosed)
+    ->Iterations(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeWorkingOpen)
+    ->Iterations(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace

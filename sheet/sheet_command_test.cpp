@@ -1,0 +1,82 @@
+#include "scratch_directory.h"
+#include "section_records.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace {
+
+struct Finished {
+    int status;
+    std::string error;
+    std::string output;
+};
+
+// The built program in the scratch directory, without a display.
+Finished rcbeam(const QStringList& arguments) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(RCBEAM_BINARY), arguments);
+    EXPECT_TRUE(program.waitForFinished(60000));
+    return {program.exitCode(), program.readAllStandardError().toStdString(),
+            program.readAllStandardOutput().toStdString()};
+}
+
+TEST(SheetCommand, WritesThePdfAndLeavesDefaultTxtUntouched) {
+    const ScratchDirectory directory;
+    ASSERT_TRUE(writeBytes("default.txt", "300.0,50,1000,450,2000\r\n400,25\r\n"));
+    const Finished run = rcbeam({QStringLiteral("--sheet"), QStringLiteral("sheet.pdf")});
+    EXPECT_EQ(run.status, 0) << run.error;
+    EXPECT_EQ(fileBytes("sheet.pdf").value_or("").substr(0, 5), "%PDF-");
+    EXPECT_EQ(fileBytes("default.txt"), "300.0,50,1000,450,2000\r\n400,25\r\n");
+}
+
+TEST(SheetCommand, ExitStatusTellsWhatBecameOfTheSheet) {
+    const struct {
+        std::optional<std::string> file;
+        const char* pdf;
+        int status;
+        std::string message; // start of the line on standard error
+        bool written;
+    } cases[] = {
+        {"0,50,1000,450,2000\r\n400,25\r\n", "sheet.pdf", 1, "rcbeam: the section gives no result",
+         true},
+        {std::nullopt, "sheet.pdf", 2, "rcbeam: Cannot read ", false},
+        {"300,50\r\n", "sheet.pdf", 2, "rcbeam: Cannot read ", false},
+        {kExampleFile, "no/such/directory/sheet.pdf", 2, "rcbeam: Cannot write ", false},
+        {kExampleFile, "default.txt", 2, "rcbeam: Cannot write ", false},
+    };
+    for (const auto& c : cases) {
+        const ScratchDirectory directory;
+        if (c.file) {
+            ASSERT_TRUE(writeBytes("default.txt", *c.file));
+        }
+        const Finished run = rcbeam({QStringLiteral("--sheet"), QString::fromLatin1(c.pdf)});
+        EXPECT_EQ(run.status, c.status) << c.pdf << ": " << run.error;
+        // Qt may add lines of its own (a missing XDG_RUNTIME_DIR); the program's is one line.
+        EXPECT_NE(("\n" + run.error).find("\n" + c.message), std::string::npos) << run.error;
+        EXPECT_EQ(std::filesystem::exists("sheet.pdf"), c.written);
+        EXPECT_EQ(fileBytes("default.txt"), c.file);
+    }
+}
+
+TEST(SheetCommand, HelpNamesTheOptionAndAMissingFileNameIsAUsageError) {
+    const ScratchDirectory directory;
+    const Finished help = rcbeam({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--sheet <FILE.pdf>"), std::string::npos) << help.output;
+    EXPECT_EQ(rcbeam({QStringLiteral("--sheet")}).status, 2);
+}
+
+} // namespace

@@ -1,0 +1,462 @@
+#include "sheet_content.h"
+
+#include "conversions.h"
+#include "sheet_numbers.h"
+
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kTitle = "Nominal moment of a doubly reinforced rectangular section";
+
+std::string text(std::string_view view) {
+    return std::string(view);
+}
+
+std::string quoted(std::string_view condition) {
+    return "\"" + text(condition) + "\"";
+}
+
+// The unit inside a box's caption, "A's (mm2)" giving mm².
+std::string unitOf(std::string_view label) {
+    const auto open = label.find('(');
+    const auto close = label.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+        return {};
+    }
+    std::string unit(label.substr(open + 1, close - open - 1));
+    if (!unit.empty() && unit.back() == '2') {
+        unit.pop_back();
+        unit += "²";
+    }
+    return unit;
+}
+
+SheetSection titled(std::string title, std::vector<SheetLine> lines) {
+    SheetSection section;
+    section.title = std::move(title);
+    section.lines = std::move(lines);
+    return section;
+}
+
+// Writes the working of one analysis, step by step, in the precision the sheet promises.
+class Working {
+public:
+    Working(const SheetInput& input, std::string_view separator)
+        : s_(input.section), w_(input.working), result_(input.result), sep_(separator) {}
+
+    std::vector<SheetLine> lines() {
+        const int stop = result_ ? 99 : w_.failedStep.value_or(0);
+        if (stop > 1) {
+            stepOne();
+        }
+        if (stop > 2) {
+            stepTwo();
+        }
+        if (stop > 3) {
+            stepThree();
+            step(4,
+                 "condition = " + quoted(kUnderReinforced) + " unless step 7, 9 or 10 replaces it");
+            decideStepFive();
+        }
+        if (w_.a5 && stop > 5) {
+            stepFive();
+        }
+        const bool blockBelowBars = w_.a7 || w_.Cc;
+        if (stop > 5) {
+            decideStepSix(blockBelowBars);
+        }
+        if (blockBelowBars && stop > 6) {
+            decideStepSeven();
+        }
+        if (w_.a7 && stop > 7) {
+            stepSeven();
+        }
+        if (w_.Cc && stop > 8) {
+            stepEight();
+        }
+        if (w_.a9 && stop > 9) {
+            stepNine();
+            decideStepTen();
+        }
+        if (w_.a10 && stop > 10) {
+            stepTen();
+        }
+        if (!result_) {
+            add(LineRole::Failure, failure());
+        }
+        return std::move(lines_);
+    }
+
+    // Why there is no result, naming the step.
+    std::string failure() const {
+        const int at = w_.failedStep.value_or(0);
+        if (at == 0) {
+            return "No result: an input is infinite or not a number.";
+        }
+        return "No result: step " + std::to_string(at) + " " + reason(at) + ".";
+    }
+
+private:
+    std::string reason(int at) const {
+        switch (w_.fault.value_or(AnalysisFault::OutOfRange)) {
+        case AnalysisFault::ZeroDivisor:
+            if (at == 2 && w_.K == 0.0) {
+                return "divides by K, which is zero: b and fc must not be zero";
+            }
+            if (at == 3 && s_.fy == -600) {
+                return "divides by 600 + fy, which is zero: fy must not be -600";
+            }
+            if (at == 5 || at == 10) {
+                return "divides by the depth a it has solved, which is zero";
+            }
+            return "divides by zero";
+        case AnalysisFault::NegativeRoot:
+            return "takes the square root of Bq² − ((4 · K) · Cq), which is negative";
+        case AnalysisFault::OutOfRange:
+            break;
+        }
+        return "gives a value beyond the range of a double";
+    }
+
+    void add(LineRole role, std::string line) { lines_.push_back({role, std::move(line)}); }
+    void step(int number, const std::string& title) {
+        add(LineRole::Step, "Step " + std::to_string(number) + ": " + title);
+    }
+    void decide(int step, std::string test) {
+        add(LineRole::Decision, "Test of step " + std::to_string(step) + ": " + std::move(test));
+    }
+    void equation(const std::string& formula, const std::string& numbers,
+                  const std::string& result) {
+        add(LineRole::Formula, formula);
+        add(LineRole::Numbers, "= " + numbers);
+        add(LineRole::Result, "= " + result);
+    }
+
+    // Numbers as they stand in a formula; a negative one in brackets.
+    std::string operand(std::string printed) const {
+        return !printed.empty() && printed.front() == '-' ? "(" + printed + ")" : printed;
+    }
+    std::string in(double value) const { return operand(inputText(value, sep_)); }
+    std::string num(double value) const { return operand(fixedText(value, 2, sep_)); }
+    std::string beta() const { return operand(fixedText(*w_.beta1, 4, sep_)); }
+    std::string kN(double newtons) const { return operand(fixedText(newtons / 1000, 2, sep_)); }
+    std::string mm(double value) const { return fixedText(value, 2, sep_) + " mm"; }
+    std::string force(double newtons) const { return fixedText(newtons / 1000, 2, sep_) + " kN"; }
+    std::string moment(double value) const { return formatMoment(value, sep_) + " kN-m"; }
+
+    // Two depths a test compares, told apart where two decimals would print them equal.
+    std::pair<std::string, std::string> depths(double left, double right) const {
+        auto [l, r] = comparedTexts(left, right, 2, sep_);
+        return {l + " mm", r + " mm"};
+    }
+    // A test and where it led: the left value against the right one, with the sign of the
+    // outcome; equal values print with the equals sign whichever way the test went.
+    std::string test(const std::string& leftName, double left, const std::string& rightName,
+                     double right, const char* sign) const {
+        const auto [l, r] = depths(left, right);
+        return leftName + " = " + l + " " + (left == right ? "=" : sign) + " " + rightName + " = " +
+               r;
+    }
+
+    std::string depthRoot() const { return "a = ((−Bq) + √((Bq²) − ((4 · K) · Cq))) / (2 · K)"; }
+    std::string depthRootNumbers(double Bq, double Cq) const {
+        const std::string K = num(*w_.K);
+        return "((−" + num(Bq) + ") + √((" + num(Bq) + "²) − ((4 · " + K + ") · " + num(Cq) +
+               "))) / (2 · " + K + ")";
+    }
+    void strainedBarsDepth(double Bq, double Cq, double a) {
+        equation("Bq = (600 · A's) − (As · fy)",
+                 "(600 · " + in(s_.AsPrime) + ") − (" + in(s_.As) + " · " + in(s_.fy) + ")",
+                 fixedText(Bq, 2, sep_) + " N");
+        equation("Cq = ((−600 · A's) · β1) · d'",
+                 "((−600 · " + in(s_.AsPrime) + ") · " + beta() + ") · " + in(s_.dPrime),
+                 fixedText(Cq, 2, sep_) + " N·mm");
+        equation(depthRoot(), depthRootNumbers(Bq, Cq), mm(a));
+    }
+
+    void stepOne() {
+        step(1, "stress-block factor β1 and concrete force per mm of block depth K");
+        const double fc = s_.fc;
+        if (fc <= 30) {
+            const auto [value, limit] = comparedInputs(fc, 30);
+            add(LineRole::Formula, "β1 = 0.85, as fc = " + value + " MPa ≤ " + limit + " MPa");
+        } else if (fc > 58) {
+            const auto [value, limit] = comparedInputs(fc, 58);
+            add(LineRole::Formula, "β1 = 0.65, as fc = " + value + " MPa > " + limit + " MPa");
+        } else {
+            add(LineRole::Formula, "β1 = 0.85 − (((fc − 30) · 0.05) / 7), as 30 MPa < fc ≤ 58 MPa");
+            add(LineRole::Numbers, "= 0.85 − (((" + in(fc) + " − 30) · 0.05) / 7)");
+        }
+        add(LineRole::Result, "= " + fixedText(*w_.beta1, 4, sep_));
+        equation("K = (0.85 · fc) · b", "(0.85 · " + in(fc) + ") · " + in(s_.b),
+                 fixedText(*w_.K, 2, sep_) + " N/mm");
+    }
+
+    // An input against a limit of the β1 rule, as the box shows it unless that hides a
+    // difference.
+    std::pair<std::string, std::string> comparedInputs(double value, double limit) const {
+        std::string v = inputText(value, sep_);
+        std::string l = inputText(limit, sep_);
+        if (v != l || value == limit) {
+            return {std::move(v), std::move(l)};
+        }
+        return comparedTexts(value, limit, 2, sep_);
+    }
+
+    void stepTwo() {
+        step(2, "first estimate of the depth a, both groups of bars yielding");
+        equation("a = ((As − A's) · fy) / K",
+                 "((" + in(s_.As) + " − " + in(s_.AsPrime) + ") · " + in(s_.fy) + ") / " +
+                     num(*w_.K),
+                 mm(*w_.a2));
+        equation("Cs = A's · fy", in(s_.AsPrime) + " · " + in(s_.fy), force(*w_.Cs2));
+    }
+
+    void stepThree() {
+        step(3, "limit depth for yield of the compression bars, and the balanced depth");
+        equation("aLimComp = (β1 · (600 · d')) / (600 + fy)",
+                 "(" + beta() + " · (600 · " + in(s_.dPrime) + ")) / (600 + " + in(s_.fy) + ")",
+                 mm(*w_.aLimComp));
+        equation("aBal = (β1 · (600 · d)) / (600 + fy)",
+                 "(" + beta() + " · (600 · " + in(s_.d) + ")) / (600 + " + in(s_.fy) + ")",
+                 mm(*w_.aBal));
+    }
+
+    void decideStepFive() {
+        if (w_.a5) {
+            decide(5, test("a", *w_.a2, "aLimComp", *w_.aLimComp, "<") +
+                          ", strictly less, so the compression bars do not yield; "
+                          "step 5 applies");
+        } else {
+            decide(5, test("a", *w_.a2, "aLimComp", *w_.aLimComp, "≥") +
+                          ", so the compression bars yield; step 5 does not apply "
+                          "(it needs a strictly less than aLimComp)");
+        }
+    }
+
+    void stepFive() {
+        step(5, "compression bars not yielding: the depth solved from K a² + Bq a + Cq = 0");
+        strainedBarsDepth(*w_.Bq5, *w_.Cq5, *w_.a5);
+        equation("Cs = (600 · A's) · (1 − ((β1 · d') / a))",
+                 "(600 · " + in(s_.AsPrime) + ") · (1 − ((" + beta() + " · " + in(s_.dPrime) +
+                     ") / " + num(*w_.a5) + "))",
+                 force(*w_.Cs5));
+    }
+
+    double depthAfterStepFive() const { return w_.a5 ? *w_.a5 : *w_.a2; }
+
+    void decideStepSix(bool blockBelowBars) {
+        const double a = depthAfterStepFive();
+        if (blockBelowBars) {
+            decide(6, test("a", a, "d'", s_.dPrime, ">") +
+                          ", strictly greater, so the block reaches below the "
+                          "compression bars; the test of step 7 follows");
+        } else {
+            decide(6,
+                   test("a", a, "d'", s_.dPrime, "≤") +
+                       ", not strictly greater, so the block stays above the compression bars and "
+                       "both groups are in tension; step 9 follows");
+        }
+    }
+
+    void decideStepSeven() {
+        const double a = depthAfterStepFive();
+        if (w_.a7) {
+            decide(7, test("a", a, "aBal", *w_.aBal, ">") +
+                          ", strictly greater, so the section is over-reinforced; "
+                          "step 7 applies");
+        } else {
+            decide(7, test("a", a, "aBal", *w_.aBal, "≤") +
+                          ", not strictly greater, so the tension bars yield; "
+                          "step 7 does not apply");
+        }
+    }
+
+    void stepSeven() {
+        step(7, "over-reinforced: the depth solved with the tension bars not yielding; Cs stays");
+        equation("Bq = (A's · fy) + (600 · As)",
+                 "(" + in(s_.AsPrime) + " · " + in(s_.fy) + ") + (600 · " + in(s_.As) + ")",
+                 fixedText(*w_.Bq7, 2, sep_) + " N");
+        equation("Cq = ((−600 · As) · β1) · d",
+                 "((−600 · " + in(s_.As) + ") · " + beta() + ") · " + in(s_.d),
+                 fixedText(*w_.Cq7, 2, sep_) + " N·mm");
+        equation(depthRoot(), depthRootNumbers(*w_.Bq7, *w_.Cq7), mm(*w_.a7));
+        add(LineRole::Text, "condition = " + quoted(kOverReinforced));
+    }
+
+    void stepEight() {
+        const double a = *w_.a;
+        const double Cs = w_.Cs5 ? *w_.Cs5 : *w_.Cs2;
+        step(8, "concrete force and nominal moment, about the tension bars");
+        equation("Cc = K · a", num(*w_.K) + " · " + num(a), force(*w_.Cc));
+        equation("Mn = ((Cc · (d − (a / 2))) + (Cs · (d − d'))) / 10⁶",
+                 "((" + kN(*w_.Cc) + " kN · (" + in(s_.d) + " − (" + num(a) + " / 2)) mm) + (" +
+                     kN(Cs) + " kN · (" + in(s_.d) + " − " + in(s_.dPrime) + ") mm)) / 1000",
+                 moment(result_->Mn));
+    }
+
+    void stepNine() {
+        step(9, "both groups of bars in tension and yielding: a fresh depth");
+        equation("(A's + As) · fy", "(" + in(s_.AsPrime) + " + " + in(s_.As) + ") · " + in(s_.fy),
+                 force(*w_.F9));
+        equation("a = ((A's + As) · fy) / K", kN(*w_.F9) + " kN / " + num(*w_.K) + " N/mm",
+                 mm(*w_.a9));
+        equation("Mn = (((A's + As) · fy) · (d − (a / 2))) / 10⁶",
+                 "(" + kN(*w_.F9) + " kN · (" + in(s_.d) + " − (" + num(*w_.a9) +
+                     " / 2)) mm) / 1000",
+                 moment(*w_.Mn9));
+        add(LineRole::Text, "condition = " + quoted(kBothYielding));
+    }
+
+    void decideStepTen() {
+        if (w_.a10) {
+            decide(10, test("a", *w_.a9, "d'", s_.dPrime, ">") +
+                           ", strictly greater, so the fresh block reaches below "
+                           "the compression bars; step 10 applies");
+        } else {
+            decide(10, test("a", *w_.a9, "d'", s_.dPrime, "≤") +
+                           ", not strictly greater, so the results of step 9 "
+                           "stand; step 10 does not apply");
+        }
+    }
+
+    void stepTen() {
+        step(10, "only the tension bars yield: the depth solved again as in step 5");
+        strainedBarsDepth(*w_.Bq10, *w_.Cq10, *w_.a10);
+        equation("T = As · fy", in(s_.As) + " · " + in(s_.fy), force(*w_.T));
+        equation("Ts = (600 · A's) · (((β1 · d') / a) − 1)",
+                 "(600 · " + in(s_.AsPrime) + ") · (((" + beta() + " · " + in(s_.dPrime) + ") / " +
+                     num(*w_.a10) + ") − 1)",
+                 force(*w_.Ts));
+        equation("Mn = ((T · (d − (a / 2))) + (Ts · (d' − (a / 2)))) / 10⁶",
+                 "((" + kN(*w_.T) + " kN · (" + in(s_.d) + " − (" + num(*w_.a10) +
+                     " / 2)) mm) + (" + kN(*w_.Ts) + " kN · (" + in(s_.dPrime) + " − (" +
+                     num(*w_.a10) + " / 2)) mm)) / 1000",
+                 moment(result_->Mn));
+        add(LineRole::Text, "condition = " + quoted(kOneYields));
+    }
+
+    const SectionParameters& s_;
+    const AnalysisWorking& w_;
+    const std::optional<AnalysisResult>& result_;
+    std::string_view sep_;
+    std::vector<SheetLine> lines_;
+};
+
+SheetSection inputsSection(const SheetInput& input, std::string_view separator) {
+    SheetSection section = titled("Inputs", {});
+    for (const SectionField& field : kExchangeOrder) {
+        section.lines.push_back(
+            {LineRole::Text, text(field.symbol) + " = " +
+                                 inputText(input.section.*field.member, separator) + " " +
+                                 unitOf(field.label)});
+    }
+    return section;
+}
+
+SheetSection diagramSection(const SheetInput& input, std::string_view separator) {
+    SheetSection section{"Diagram of the forces",
+                         {},
+                         true,
+                         diagramGeometry(input.section, input.working, input.result)};
+    for (std::string& line : diagramDescription(section.geometry, separator)) {
+        section.lines.push_back({LineRole::Text, std::move(line)});
+    }
+    return section;
+}
+
+SheetSection workingSection(const SheetInput& input, std::string_view separator) {
+    if (!input.notice.empty()) {
+        return titled("Working", {{LineRole::Failure, "No working: " + input.notice + "."}});
+    }
+    return titled("Working", Working(input, separator).lines());
+}
+
+SheetSection resultSection(const SheetInput& input, std::string_view separator) {
+    if (!input.notice.empty()) {
+        return titled("Result", {{LineRole::Failure, "No result: " + input.notice + "."},
+                                 {LineRole::Outcome, "Mn = --.--"}});
+    }
+    if (!input.result) {
+        return titled("Result", {{LineRole::Failure, Working(input, separator).failure()},
+                                 {LineRole::Outcome, "Mn = --.--"}});
+    }
+    return titled(
+        "Result",
+        {{LineRole::Outcome, "Condition: " + text(input.result->condition)},
+         {LineRole::Outcome, "Mn = " + formatMoment(input.result->Mn, separator) + " kN-m"},
+         {LineRole::Text, "Final depth of the stress block: a = " +
+                              fixedText(*input.working.a, 2, separator) + " mm"}});
+}
+
+SheetSection assumptionsSection() {
+    return titled(
+        "Assumptions",
+        {{LineRole::Text, "Concrete: a uniform stress of 0.85 fc over the stress block of "
+                          "depth a = β1 c from the compression face (c: neutral axis)."},
+         {LineRole::Text, "Steel below yield: 600 MPa times the ratio of depths, 600 MPa "
+                          "being Es times the concrete's crushing strain (200000 MPa · "
+                          "0.003); both groups of bars yield at fy."},
+         {LineRole::Text, "β1 = 0.85 for fc ≤ 30 MPa; 0.85 − (((fc − 30) · 0.05) / 7) for "
+                          "30 MPa < fc ≤ 58 MPa; 0.65 for fc > 58 MPa."},
+         {LineRole::Text, "The limit depth for yield of the compression bars, aLimComp, "
+                          "divides by 600 + fy, as this program's analysis defines it."},
+         {LineRole::Text, "No strength reduction factor: Mn is the nominal moment."},
+         {LineRole::Text, "Depths in mm with 2 decimals, forces in kN with 2 decimals, K in "
+                          "N/mm, β1 with 4 decimals; each number is the analysis' own "
+                          "value, rounded for print only."}});
+}
+
+} // namespace
+
+SheetInput sheetInputOf(const SectionParameters& section, std::string notice) {
+    SheetInput input;
+    input.section = section;
+    input.notice = std::move(notice);
+    if (input.notice.empty()) {
+        input.result = analyseSection(section, input.working);
+    }
+    return input;
+}
+
+std::string sheetHeader(std::string_view version, std::string_view date,
+                        std::string_view parameterFile) {
+    return "rcbeam " + text(version) + " · calculation sheet · " + text(date) + " · " +
+           text(parameterFile);
+}
+
+Sheet sheetOf(const SheetInput& input, std::string header, std::string separator) {
+    Sheet sheet{std::move(header), std::move(separator), {}};
+    const std::string_view sep = sheet.separator;
+    sheet.sections = {
+        titled(text(kTitle), {}),   inputsSection(input, sep), diagramSection(input, sep),
+        workingSection(input, sep), resultSection(input, sep), assumptionsSection(),
+    };
+    return sheet;
+}
+
+int indentOf(LineRole role) {
+    switch (role) {
+    case LineRole::Step:
+    case LineRole::Decision:
+        return 0;
+    case LineRole::Numbers:
+    case LineRole::Result:
+        return 6;
+    default:
+        return 2;
+    }
+}
+
+std::string sheetText(const Sheet& sheet) {
+    std::string out = sheet.header + "\n";
+    for (const SheetSection& section : sheet.sections) {
+        out += "\n" + section.title + "\n";
+        for (const SheetLine& line : section.lines) {
+            out +=
+                std::string(static_cast<std::size_t>(indentOf(line.role)), ' ') + line.text + "\n";
+        }
+    }
+    return out;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "sheet_content.h"
+
+#include <QLocale>
+#include <QPageSize>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+class QPagedPaintDevice;
+
+// The sheet for an input as of now: this program's version, today's date, the path of
+// default.txt in the working directory and the regional decimal separator.
+[[nodiscard]] Sheet currentSheet(const SheetInput& input);
+
+// A4, or Letter where the locale measures in US units.
+[[nodiscard]] QPageSize pageSizeFor(const QLocale& locale);
+
+// Lays the sheet out on the pages of a PDF writer or a printer: the text as text, the diagram
+// as vectors, a new page wherever the next line would not fit.
+void paintSheet(QPagedPaintDevice& device, const Sheet& sheet);
+
+// Writes the sheet as a PDF file, atomically, as default.txt is saved: an interrupted write
+// leaves the previous file or none. On failure, the reason in words.
+[[nodiscard]] std::optional<std::string> writeSheetPdf(const QString& path, const Sheet& sheet,
+                                                       const QPageSize& pageSize);
+
+// The command line's sheet: the section in default.txt as a PDF file; default.txt is only
+// read. 0 when written, 1 when written but the section gives no result, 2 when default.txt
+// cannot be read or the PDF cannot be written, with the message on standard error.
+[[nodiscard]] int writeSheetOfParameterFile(const QString& path);

@@ -1,0 +1,299 @@
+#include "scratch_directory.h"
+#include "section_diagram.h"
+#include "section_records.h"
+#include "sheet_content.h"
+#include "sheet_numbers.h"
+#include "sheet_page.h"
+#include "worked_examples.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string textOf(const SectionParameters& section, std::string separator = ".") {
+    return sheetText(sheetOf(sheetInputOf(section), "header", std::move(separator)));
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Runs of blanks and line ends as one blank: a page wraps lines where the plain text does not.
+std::string words(const std::string& text) {
+    std::istringstream in(text);
+    std::string word;
+    std::string out;
+    while (in >> word) {
+        out += (out.empty() ? "" : " ") + word;
+    }
+    return out;
+}
+
+class WorkedExampleSheet : public testing::TestWithParam<WorkedCase> {};
+
+// The depths the worked examples list, the branch the analysis took in words, the condition
+// and the moment through "00.00".
+TEST_P(WorkedExampleSheet, ShowsTheDepthBranchAndCondition) {
+    const WorkedCase& example = GetParam();
+    const std::string text = textOf(example.section);
+    const std::string branch(example.branch);
+    const auto ran = [&](char step) { return branch.find(step) != std::string::npos; };
+    char depth[64];
+    std::snprintf(depth, sizeof depth, "a = %ld.%02ld mm", example.aHundredths / 100,
+                  example.aHundredths % 100);
+    EXPECT_TRUE(contains(text, std::string("Final depth of the stress block: ") + depth)) << text;
+    char moment[64];
+    std::snprintf(moment, sizeof moment, "Mn = %02ld.%02ld kN-m", example.MnHundredths / 100,
+                  example.MnHundredths % 100);
+    EXPECT_TRUE(contains(text, moment)) << text;
+    EXPECT_TRUE(contains(text, "Condition: " + std::string(example.condition)));
+    EXPECT_EQ(contains(text, "step 5 applies"), ran('5'));
+    EXPECT_EQ(contains(text, "step 5 does not apply"), !ran('5'));
+    EXPECT_EQ(contains(text, "Step 5:"), ran('5'));
+    EXPECT_EQ(contains(text, "step 7 applies"), ran('7'));
+    EXPECT_EQ(contains(text, "Step 8:"), ran('8'));
+    EXPECT_EQ(contains(text, "step 9 follows"), ran('9'));
+    EXPECT_EQ(contains(text, "Step 9:"), ran('9'));
+    EXPECT_EQ(contains(text, "step 10 applies"), ran('0'));
+    EXPECT_EQ(contains(text, "step 10 does not apply"), ran('9') && !ran('0'));
+    EXPECT_FALSE(contains(text, "No result"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheet, WorkedExampleSheet, testing::ValuesIn(kWorkedExamples),
+                         [](const testing::TestParamInfo<WorkedCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(Sheet, StatesEachDecisionWithBothNumbers) {
+    const std::string example = textOf(recordOf({300, 50, 1000, 450, 2000, 400, 25}));
+    EXPECT_TRUE(contains(example, "a = 62.75 mm ≥ aLimComp = 25.50 mm, so the compression bars "
+                                  "yield; step 5 does not apply"))
+        << example;
+    EXPECT_TRUE(contains(example, "K = (0.85 · fc) · b"));
+    EXPECT_TRUE(contains(example, "= (0.85 · 25) · 300"));
+    EXPECT_TRUE(contains(example, "= 6375.00 N/mm"));
+    EXPECT_TRUE(contains(example, "= 0.8500"));
+    // Over-reinforced only through the strained bars: 118.04 against 115.91, then 101.24.
+    const std::string over = textOf(recordOf({400, 80, 2250, 250, 2750, 500, 20}));
+    EXPECT_TRUE(contains(over, "a = 118.04 mm > aBal = 115.91 mm")) << over;
+    EXPECT_TRUE(contains(over, "= 101.24 mm"));
+}
+
+TEST(Sheet, PrintsMoreDigitsWhereTwoDecimalsHideADifference) {
+    // aLimComp = 0.85 · 600 · 50 / 1000 = 25.5: a first estimate just above it prints equal.
+    const double K = (0.85 * 25) * 300;
+    const double As = 1000 + ((25.5 + 1e-9) * K) / 400;
+    const std::string text = textOf(recordOf({300, 50, 1000, 450, As, 400, 25}));
+    EXPECT_TRUE(contains(text, "≥ aLimComp = 25.500000000")) << text;
+    EXPECT_TRUE(contains(text, "a = 25.500000001")) << text;
+
+    const std::vector<std::tuple<double, double, int, std::string, std::string>> cases{
+        {1.234, 1.2341, 2, "1.2340", "1.2341"},
+        {1, 1, 2, "1.00", "1.00"},
+        {62.745, 25.5, 2, "62.74", "25.50"},
+        {-0.001, 0.001, 2, "-0.001", "0.001"},
+    };
+    for (const auto& [left, right, decimals, l, r] : cases) {
+        EXPECT_EQ(comparedTexts(left, right, decimals, "."), std::make_pair(l, r)) << left;
+    }
+    EXPECT_EQ(fixedText(-0.001, 2, ","), "0,00");
+    EXPECT_EQ(fixedText(1.5, 2, "٫"), "1٫50");
+}
+
+TEST(Sheet, UsesTheRegionalSeparatorForEveryNumber) {
+    const std::string text = textOf(recordOf({300, 50, 1000, 450, 2000, 400, 25.5}), ",");
+    EXPECT_TRUE(contains(text, "Mn = 327,"));
+    EXPECT_TRUE(contains(text, "fc = 25,5 MPa"));
+    EXPECT_TRUE(contains(text, "N/mm"));
+    for (const std::string& line : {std::string("= 6502,50 N/mm")}) {
+        EXPECT_TRUE(contains(text, line)) << text;
+    }
+    EXPECT_FALSE(contains(text, "6502.50"));
+}
+
+TEST(Sheet, SaysAtWhichStepAndWhyThereIsNoResult) {
+    const std::vector<std::pair<Values, std::string>> cases{
+        {{0, 50, 1000, 450, 2000, 400, 25},
+         "No result: step 2 divides by K, which is zero: b and fc must not be zero."},
+        {{300, 50, 1000, 450, 2000, -600, 25},
+         "No result: step 3 divides by 600 + fy, which is zero: fy must not be -600."},
+        {{300, 50, 0, 450, 0, 400, 25},
+         "No result: step 5 divides by the depth a it has solved, which is zero."},
+        {{300, 50, 1000, 450, 2000, 400, NAN}, "No result: an input is infinite or not a number."},
+    };
+    for (const auto& [values, why] : cases) {
+        const std::string text = textOf(recordOf(values));
+        EXPECT_TRUE(contains(text, why)) << text;
+        EXPECT_TRUE(contains(text, "Mn = --.--"));
+        EXPECT_FALSE(contains(text, "Condition:"));
+    }
+    // Steps before the failing one are shown, later ones are not.
+    const std::string zeroB = textOf(recordOf({0, 50, 1000, 450, 2000, 400, 25}));
+    EXPECT_TRUE(contains(zeroB, "Step 1:"));
+    EXPECT_FALSE(contains(zeroB, "Step 2:"));
+
+    const std::string notice = sheetText(sheetOf(
+        sheetInputOf(recordOf({300, 50, 1000, 450, 2000, 400, 25}), "b (mm): value out of range"),
+        "header", "."));
+    EXPECT_TRUE(contains(notice, "No result: b (mm): value out of range."));
+    EXPECT_FALSE(contains(notice, "Step 1:"));
+}
+
+TEST(Diagram, TakesTheForcesOfThePathTheAnalysisTook) {
+    struct Case {
+        Values values;
+        std::vector<std::string> forces;
+        std::vector<std::string> leverArms;
+    };
+    const std::vector<Case> cases{
+        {{300, 50, 600, 500, 2000, 400, 25}, {"Cc", "Cs"}, {"d − a / 2", "d − d'"}},
+        {{400, 60, 200, 450, 400, 240, 30}, {"(A's + As) fy"}, {"d − a / 2"}},
+        {{300, 60, 400, 500, 1200, 400, 25}, {"T", "Ts"}, {"d − a / 2", "d' − a / 2"}},
+        {{0, 50, 600, 500, 2000, 400, 25}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        AnalysisWorking working;
+        const SectionParameters section = recordOf(c.values);
+        const auto result = analyseSection(section, working);
+        const auto geometry = diagramGeometry(section, working, result);
+        if (c.values[0] == 0) {
+            EXPECT_FALSE(geometry.has_value());
+            continue;
+        }
+        ASSERT_TRUE(geometry.has_value());
+        std::vector<std::string> forces, arms;
+        for (const DiagramForce& force : geometry->forces) {
+            forces.push_back(force.name);
+        }
+        for (const DiagramLeverArm& arm : geometry->leverArms) {
+            arms.push_back(arm.name);
+        }
+        EXPECT_EQ(forces, c.forces);
+        EXPECT_EQ(arms, c.leverArms);
+        EXPECT_EQ(geometry->c, *working.a / *working.beta1);
+    }
+}
+
+DiagramLayout layoutOf(const SectionParameters& section, const QRectF& area) {
+    AnalysisWorking working;
+    const auto result = analyseSection(section, working);
+    const auto geometry = diagramGeometry(section, working, result);
+    EXPECT_TRUE(geometry.has_value());
+    return diagramLayout(*geometry, area, ".");
+}
+
+// Lengths doubled and areas four times: the same analysis at twice the size. In the same area
+// the picture is the same, at half the scale.
+TEST(Diagram, LayoutScalesWithTheSection) {
+    const QRectF area(0, 0, 600, 300);
+    const SectionParameters small = recordOf({300, 50, 600, 500, 2000, 400, 25});
+    const SectionParameters large = recordOf({600, 100, 2400, 1000, 8000, 400, 25});
+    const DiagramLayout s = layoutOf(small, area);
+    const DiagramLayout l = layoutOf(large, area);
+    EXPECT_DOUBLE_EQ(l.scale, s.scale / 2);
+    EXPECT_NEAR(l.section.width(), s.section.width(), 1e-9);
+    EXPECT_NEAR(l.section.height(), s.section.height(), 1e-9);
+    EXPECT_NEAR(l.stressBlock->height(), s.stressBlock->height(), 1e-9);
+    ASSERT_EQ(l.arrows.size(), s.arrows.size());
+    for (std::size_t i = 0; i < s.arrows.size(); ++i) {
+        EXPECT_NEAR(l.arrows[i].head.y(), s.arrows[i].head.y(), 1e-9);
+    }
+
+    // One scale for both directions, and every level where the section puts it.
+    AnalysisWorking working;
+    ASSERT_TRUE(analyseSection(small, working).has_value());
+    EXPECT_NEAR(s.section.width() / s.section.height(), 300.0 / 550, 1e-12);
+    EXPECT_NEAR(s.compressionBarsY - s.section.top(), 50 * s.scale, 1e-9);
+    EXPECT_NEAR(s.tensionBarsY - s.section.top(), 500 * s.scale, 1e-9);
+    EXPECT_NEAR(s.schematicTop, s.tensionBarsY, 1e-9);
+    EXPECT_NEAR(s.stressBlock->height(), *working.a * s.scale, 1e-9);
+    EXPECT_NEAR(*s.neutralAxisY - s.section.top(), (*working.a / *working.beta1) * s.scale, 1e-9);
+    // Arrow lengths follow the forces: Cc against Cs.
+    const auto length = [](const DiagramArrow& arrow) {
+        return std::abs(arrow.head.x() - arrow.tail.x());
+    };
+    EXPECT_NEAR(length(s.arrows[0]) / length(s.arrows[1]),
+                *working.Cc / (*working.Cs2 == 0 ? 1 : *working.Cs2), 1e-9);
+    EXPECT_TRUE(s.arrows[0].compression);
+
+    // A wide, shallow section is limited by its width and stays inside the area.
+    const DiagramLayout wide = layoutOf(recordOf({3000, 50, 600, 500, 2000, 400, 25}), area);
+    EXPECT_LT(wide.scale, s.scale);
+    EXPECT_TRUE(area.contains(wide.section));
+}
+
+TEST(SheetPage, PaperFollowsTheMeasurementSystem) {
+    EXPECT_EQ(pageSizeFor(QLocale(QLocale::English, QLocale::UnitedStates)).id(),
+              QPageSize::Letter);
+    EXPECT_EQ(pageSizeFor(QLocale(QLocale::German, QLocale::Germany)).id(), QPageSize::A4);
+    EXPECT_EQ(pageSizeFor(QLocale(QLocale::English, QLocale::UnitedKingdom)).id(), QPageSize::A4);
+}
+
+std::string pdfText(const QString& path) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
+                     QStringLiteral("-")});
+    EXPECT_TRUE(pdftotext.waitForFinished(30000));
+    EXPECT_EQ(pdftotext.exitCode(), 0);
+    return pdftotext.readAllStandardOutput().toStdString();
+}
+
+// Every line of the plain text is in the PDF as text, in the same order; the PDF adds only
+// the diagram's labels.
+TEST(SheetPage, PdfHoldsTheSheetsText) {
+    const ScratchDirectory directory;
+    for (const Values& values :
+         {Values{300, 50, 1000, 450, 2000, 400, 25}, Values{300, 60, 400, 500, 1200, 400, 25},
+          Values{0, 50, 1000, 450, 2000, 400, 25}}) {
+        const Sheet sheet = sheetOf(sheetInputOf(recordOf(values)), "rcbeam header", ".");
+        ASSERT_EQ(writeSheetPdf(QStringLiteral("sheet.pdf"), sheet, QPageSize(QPageSize::A4)),
+                  std::nullopt);
+        const std::string pdf = words(pdfText(QStringLiteral("sheet.pdf")));
+        std::istringstream lines(sheetText(sheet));
+        std::size_t from = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (words(line).empty()) {
+                continue;
+            }
+            const std::size_t at = pdf.find(words(line), from);
+            ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n"
+                                             << pdf.substr(from, 300);
+            from = at + words(line).size();
+        }
+    }
+}
+
+TEST(SheetPage, NeverReplacesTheParameterFileAndLeavesNoPartialPdf) {
+    const ScratchDirectory directory;
+    ASSERT_TRUE(writeBytes("default.txt", kExampleFile));
+    const Sheet sheet =
+        sheetOf(sheetInputOf(recordOf({300, 50, 1000, 450, 2000, 400, 25})), "header", ".");
+    for (const char* path : {"default.txt", "./default.txt"}) {
+        EXPECT_NE(writeSheetPdf(QString::fromLatin1(path), sheet, QPageSize(QPageSize::A4)),
+                  std::nullopt);
+    }
+    EXPECT_EQ(fileBytes("default.txt"), kExampleFile);
+    EXPECT_NE(writeSheetPdf(QStringLiteral("missing/sheet.pdf"), sheet, QPageSize(QPageSize::A4)),
+              std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists("missing"));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,368 @@
+#include "working_window.h"
+
+#include "formPersegi.h"
+#include "sheet_page.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+QString qText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString descriptionOf(const Sheet& sheet) {
+    for (const SheetSection& section : sheet.sections) {
+        if (section.diagram) {
+            QStringList lines;
+            for (const SheetLine& line : section.lines) {
+                lines.append(qText(line.text));
+            }
+            return lines.join(QLatin1Char(' '));
+        }
+    }
+    return {};
+}
+
+QAction* addShortcut(QWidget& owner, const QString& text, const QKeySequence& keys) {
+    auto* action = new QAction(text, &owner);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    owner.addAction(action);
+    return action;
+}
+
+// What the main window needs for the working: the last section it recalculated, and the
+// working window once opened.
+class WorkingHooks : public QObject {
+public:
+    explicit WorkingHooks(formPersegi& window) : QObject(&window), window_(window) {
+        showWorking_ = addShortcut(window, formPersegi::tr("Show working"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_R));
+        copyResult_ = addShortcut(window, formPersegi::tr("Copy result"),
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+        connect(showWorking_, &QAction::triggered, this, [this] { showWorking(); });
+        connect(copyResult_, &QAction::triggered, this, [this] { copyResult(); });
+        connect(&window, &formPersegi::recalculated, this,
+                [this](const SectionParameters& section, const QString& notice) {
+                    section_ = section;
+                    notice_ = notice;
+                    if (working_) {
+                        working_->follow(section, notice);
+                    }
+                });
+
+        // The drawing, the labels and the frames pass the request on to the window itself.
+        window.setContextMenuPolicy(Qt::ActionsContextMenu);
+        for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+            box->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(box, &QLineEdit::customContextMenuRequested, this,
+                    [this, box](const QPoint& at) { boxMenu(*box, at); });
+        }
+        if (auto* moment = window.findChild<QLabel*>(QStringLiteral("Label8"))) {
+            moment->setToolTip(
+                formPersegi::tr("Right click or Ctrl+R: Show working, how Mn came about"));
+        }
+    }
+
+private:
+    void showWorking() {
+        if (!working_) {
+            working_ = new WorkingWindow(&window_);
+            working_->follow(section_, notice_);
+        }
+        working_->showBeside(window_);
+    }
+
+    void copyResult() {
+        const auto* moment = window_.findChild<QLabel*>(QStringLiteral("Label8"));
+        const auto* condition = window_.findChild<QLabel*>(QStringLiteral("Label9"));
+        if (moment != nullptr && condition != nullptr) {
+            QGuiApplication::clipboard()->setText(resultLine(moment->text(), condition->text()));
+        }
+    }
+
+    // A box keeps its own edit menu, with the two entries added.
+    void boxMenu(QLineEdit& box, const QPoint& at) {
+        QMenu* menu = box.createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addSeparator();
+        menu->addAction(showWorking_);
+        menu->addAction(copyResult_);
+        menu->popup(box.mapToGlobal(at));
+    }
+
+    formPersegi& window_;
+    QAction* showWorking_;
+    QAction* copyResult_;
+    SectionParameters section_{};
+    QString notice_;
+    QPointer<WorkingWindow> working_;
+};
+
+} // namespace
+
+DiagramView::DiagramView(QWidget* parent) : QWidget(parent) {
+    setMinimumSize(520, 260);
+    setAccessibleName(tr("Diagram of the section's forces"));
+    QPalette paper = palette();
+    paper.setColor(QPalette::Window, Qt::white);
+    setPalette(paper);
+    setAutoFillBackground(true);
+}
+
+void DiagramView::show(const Sheet& sheet) {
+    geometry_.reset();
+    for (const SheetSection& section : sheet.sections) {
+        if (section.diagram) {
+            geometry_ = section.geometry;
+        }
+    }
+    separator_ = sheet.separator;
+    setAccessibleDescription(descriptionOf(sheet));
+    update();
+}
+
+void DiagramView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(Qt::black);
+    if (!geometry_) {
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, accessibleDescription());
+        return;
+    }
+    const QRectF area = QRectF(rect()).adjusted(8, 8, -8, -8);
+    drawDiagram(painter, *geometry_, diagramLayout(*geometry_, area, separator_));
+}
+
+SheetTextView::SheetTextView(QWidget* parent) : QWidget(parent) {
+    setAccessibleName(tr("Calculation sheet"));
+    QPalette paper = palette();
+    paper.setColor(QPalette::Window, paper.color(QPalette::Base));
+    setPalette(paper);
+    setAutoFillBackground(true);
+}
+
+void SheetTextView::show(const QString& text) {
+    if (text == text_) {
+        return;
+    }
+    text_ = text;
+    setAccessibleDescription(text);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QFontMetrics metrics(font());
+    const int height = metrics.lineSpacing();
+    lines_.resize(lines.size());
+    int widest = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines_[i].text() != lines[i]) {
+            lines_[i] = QStaticText(lines[i]);
+            lines_[i].setTextFormat(Qt::PlainText);
+            lines_[i].prepare(QTransform(), font());
+            update(0, static_cast<int>(i) * height + kMargin, width(), height);
+        }
+        widest = std::max(widest, static_cast<int>(lines_[i].size().width()));
+    }
+    // In steps, so that a number one digit longer does not lay the scroll area out again.
+    const int step = 128;
+    const QSize wanted(((widest + 2 * kMargin) / step + 1) * step,
+                       static_cast<int>(lines.size()) * height + 2 * kMargin);
+    if (wanted != minimumSize()) {
+        setMinimumSize(wanted);
+        update();
+    }
+}
+
+void SheetTextView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    const int height = QFontMetrics(font()).lineSpacing();
+    const int first = std::max(0, (event->rect().top() - kMargin) / height);
+    const int last =
+        std::min(static_cast<int>(lines_.size()) - 1, (event->rect().bottom() - kMargin) / height);
+    for (int i = first; i <= last; ++i) {
+        painter.drawStaticText(kMargin, kMargin + i * height, lines_[static_cast<std::size_t>(i)]);
+    }
+}
+
+WorkingWindow::WorkingWindow(QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Window), diagram_(new DiagramView(this)), text_(new SheetTextView),
+      status_(new QLabel(this)) {
+    setWindowTitle(tr("Working - Double Reinforced Section"));
+    setAccessibleName(tr("Working"));
+    auto* scroller = new QScrollArea(this);
+    scroller->setWidget(text_);
+    scroller->setWidgetResizable(true);
+    scroller->setFocusPolicy(Qt::StrongFocus);
+    scroller->setAccessibleName(tr("Calculation sheet, scrolled with the arrow keys"));
+    status_->setAccessibleName(tr("Status"));
+
+    auto* copy = new QPushButton(tr("&Copy"), this);
+    auto* save = new QPushButton(tr("&Save as PDF..."), this);
+    auto* print = new QPushButton(tr("&Print..."), this);
+    auto* close = new QPushButton(tr("Close"), this);
+    copy->setObjectName(QStringLiteral("copySheet"));
+    save->setObjectName(QStringLiteral("savePdf"));
+    print->setObjectName(QStringLiteral("print"));
+    copy->setToolTip(tr("Copies the whole sheet as plain text (Ctrl+C)"));
+    connect(copy, &QPushButton::clicked, this, &WorkingWindow::copySheet);
+    connect(save, &QPushButton::clicked, this, &WorkingWindow::askForPdf);
+    connect(print, &QPushButton::clicked, this, &WorkingWindow::askToPrint);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(addShortcut(*this, tr("Copy"), QKeySequence::Copy), &QAction::triggered, this,
+            &WorkingWindow::copySheet);
+    connect(addShortcut(*this, tr("Save as PDF"), QKeySequence::Save), &QAction::triggered, this,
+            &WorkingWindow::askForPdf);
+    connect(addShortcut(*this, tr("Print"), QKeySequence::Print), &QAction::triggered, this,
+            &WorkingWindow::askToPrint);
+    connect(addShortcut(*this, tr("Close"), QKeySequence(Qt::Key_Escape)), &QAction::triggered,
+            this, &QWidget::close);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(copy);
+    buttons->addWidget(save);
+    buttons->addWidget(print);
+    buttons->addWidget(status_, 1);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(diagram_);
+    layout->addWidget(scroller, 1);
+    layout->addLayout(buttons);
+    resize(800, 720);
+    scroller->setFocus();
+}
+
+WorkingWindow::~WorkingWindow() = default;
+
+void WorkingWindow::follow(const SectionParameters& section, const QString& notice) {
+    section_ = section;
+    notice_ = notice;
+    stale_ = true;
+    if (isVisible()) {
+        refresh();
+    }
+}
+
+void WorkingWindow::showEvent(QShowEvent* event) {
+    if (stale_) {
+        refresh();
+    }
+    QWidget::showEvent(event);
+}
+
+void WorkingWindow::refresh() {
+    stale_ = false;
+    sheet_ = currentSheet(sheetInputOf(section_, notice_.toStdString()));
+    text_->show(sheetPlainText());
+    diagram_->show(sheet_);
+}
+
+void WorkingWindow::showBeside(const QWidget& mainWindow) {
+    const QScreen* screen = mainWindow.screen();
+    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
+    const QRect main = mainWindow.frameGeometry();
+    const QSize size = frameGeometry().size().expandedTo(this->size());
+    const int gap = 8;
+    QRect place(QPoint(main.right() + gap, main.top()), size);
+    if (!room.isEmpty() && !room.contains(place)) {
+        const QRect left(QPoint(main.left() - gap - size.width(), main.top()), size);
+        place = room.contains(left) ? left : place;
+        // On screen in any case, the top-left corner first.
+        place.moveRight(std::min(place.right(), room.right()));
+        place.moveBottom(std::min(place.bottom(), room.bottom()));
+        place.moveLeft(std::max(place.left(), room.left()));
+        place.moveTop(std::max(place.top(), room.top()));
+    }
+    move(place.topLeft());
+    show();
+    raise();
+    activateWindow();
+}
+
+QString WorkingWindow::sheetPlainText() const {
+    return qText(sheetText(sheet_));
+}
+
+void WorkingWindow::copySheet() {
+    QGuiApplication::clipboard()->setText(sheetPlainText());
+    status_->setText(tr("Sheet copied"));
+}
+
+std::optional<QString> WorkingWindow::savePdf(const QString& path) {
+    if (stale_) {
+        refresh();
+    }
+    if (auto reason = writeSheetPdf(path, sheet_, pageSizeFor(QLocale::system()))) {
+        const StorageError error{StorageError::Kind::NotWritten,
+                                 QFileInfo(path).absoluteFilePath().toStdString(),
+                                 std::move(*reason)};
+        return qText(error.message());
+    }
+    status_->setText(tr("Saved %1").arg(QFileInfo(path).fileName()));
+    return std::nullopt;
+}
+
+void WorkingWindow::askForPdf() {
+    auto* dialog = new QFileDialog(this, tr("Save as PDF"), QStringLiteral("sheet.pdf"),
+                                   tr("PDF files (*.pdf)"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        if (const auto problem = savePdf(path)) {
+            auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), *problem,
+                                        QMessageBox::Ok, this);
+            box->setInformativeText(tr("No PDF was written; an earlier file of that name is "
+                                       "left as it was."));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        }
+    });
+    dialog->open();
+}
+
+void WorkingWindow::askToPrint() {
+    if (stale_) {
+        refresh();
+    }
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setPageSize(pageSizeFor(QLocale::system()));
+    auto* dialog = new QPrintDialog(printer_.get(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        paintSheet(*printer_, sheet_);
+        status_->setText(tr("Sent to the printer"));
+    });
+    dialog->open();
+}
+
+void attachWorking(formPersegi& window) {
+    new WorkingHooks(window);
+}
+
+QString resultLine(const QString& moment, const QString& condition) {
+    return QStringLiteral("Mn = %1 kN-m, %2").arg(moment, condition);
+}

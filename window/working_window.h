@@ -1,0 +1,99 @@
+#pragma once
+
+#include "section.h"
+#include "sheet_content.h"
+
+#include <QStaticText>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QPrinter;
+class QLabel;
+class formPersegi;
+
+// The drawing of the section's forces, redrawn to any size as vectors.
+class DiagramView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DiagramView(QWidget* parent = nullptr);
+    void show(const Sheet& sheet);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<DiagramGeometry> geometry_;
+    std::string separator_;
+};
+
+// The sheet's text, one line a line. A keystroke changes a few numbers: only the lines that
+// differ are laid out and painted again, which a text document cannot do in the time of a
+// keystroke. Screen readers get the whole text as the description.
+class SheetTextView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SheetTextView(QWidget* parent = nullptr);
+    void show(const QString& text);
+    const QString& text() const { return text_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    static constexpr int kMargin = 6;
+    QString text_;
+    std::vector<QStaticText> lines_;
+};
+
+// The calculation sheet of the main window's section, in a window of its own that follows
+// every recalculation while it is open. It reads the section only; it never writes default.txt.
+class WorkingWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WorkingWindow(QWidget* mainWindow);
+    ~WorkingWindow() override;
+
+    // The section and the main window's notice, if any, after a recalculation; redrawn at once
+    // when open, else when next shown.
+    void follow(const SectionParameters& section, const QString& notice);
+    // Shows the window beside the main window where the screen has room, on screen in any case.
+    void showBeside(const QWidget& mainWindow);
+
+    QString sheetPlainText() const;
+    void copySheet();
+    // Writes the PDF; on failure, the message the user is shown.
+    std::optional<QString> savePdf(const QString& path);
+    void askForPdf();
+    void askToPrint();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+
+    SectionParameters section_{};
+    QString notice_;
+    bool stale_ = true;
+    Sheet sheet_;
+    DiagramView* diagram_;
+    SheetTextView* text_;
+    QLabel* status_;
+    std::unique_ptr<QPrinter> printer_;
+};
+
+// Gives the main window its way to the working: the context menu entries "Show working" and
+// "Copy result", their shortcuts, the result's tooltip, and a working window that follows every
+// recalculation. Call it before the window's first recalculation.
+void attachWorking(formPersegi& window);
+
+// The line "Copy result" puts on the clipboard: the moment and condition as the window shows them.
+[[nodiscard]] QString resultLine(const QString& moment, const QString& condition);

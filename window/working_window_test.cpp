@@ -1,0 +1,137 @@
+#include "file_pin.h"
+#include "formPersegi.h"
+#include "scratch_directory.h"
+#include "section_records.h"
+#include "working_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class WorkingWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(writeBytes("default.txt", kExampleFile));
+        window = std::make_unique<formPersegi>();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    QLineEdit* box(int number) const {
+        return window->findChild<QLineEdit*>(QStringLiteral("Text%1").arg(number));
+    }
+    WorkingWindow* openWorking() {
+        QTest::keyClick(box(4), Qt::Key_R, Qt::ControlModifier);
+        auto* working = window->findChild<WorkingWindow*>();
+        EXPECT_NE(working, nullptr);
+        if (working != nullptr) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(working));
+        }
+        return working;
+    }
+
+    ScratchDirectory directory;
+    std::unique_ptr<formPersegi> window;
+};
+
+QString moment(const char* whole, const char* decimals) {
+    return QString::fromLatin1(whole) + QLocale::system().decimalPoint() +
+           QString::fromLatin1(decimals);
+}
+
+TEST_F(WorkingWindowTest, CtrlROpensAWindowOfItsOwnThatFollowsEveryKeystroke) {
+    const FilePin file("default.txt");
+    WorkingWindow* working = openWorking();
+    ASSERT_NE(working, nullptr);
+    EXPECT_TRUE(working->isWindow());
+    EXPECT_FALSE(working->isModal());
+    EXPECT_FALSE(file.changed()) << "opening the working writes nothing";
+    EXPECT_TRUE(working->sheetPlainText().contains(QStringLiteral("Mn = ") + moment("327", "45")));
+
+    box(1)->setFocus();
+    box(1)->end(false);
+    QTest::keyClick(box(1), Qt::Key_Backspace);
+    QTest::keyClick(box(1), Qt::Key_2);
+    const QString text = working->sheetPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("b = 302 mm"))) << text.toStdString();
+    EXPECT_EQ(working->findChild<SheetTextView*>()->text().toStdString(), text.toStdString());
+
+    // Emptying b recalculates with zero, which gives no result.
+    box(1)->clear();
+    EXPECT_TRUE(working->sheetPlainText().contains(
+        QStringLiteral("No result: step 2 divides by K, which is zero")));
+
+    working->close();
+    EXPECT_TRUE(window->isVisible()) << "closing the working closes nothing else";
+}
+
+TEST_F(WorkingWindowTest, CopyResultPutsOneLineOnTheClipboard) {
+    QTest::keyClick(box(3), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Mn = ") + moment("327", "45") +
+                  QStringLiteral(" kN-m, Under-Reinforced Section"));
+    EXPECT_TRUE(window->findChild<QLabel*>(QStringLiteral("Label8"))
+                    ->toolTip()
+                    .contains(QStringLiteral("Ctrl+R")));
+}
+
+TEST_F(WorkingWindowTest, MenusOfferTheEntries) {
+    QStringList windowEntries;
+    for (const QAction* action : window->actions()) {
+        windowEntries.append(action->text());
+    }
+    EXPECT_EQ(window->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(windowEntries,
+              (QStringList{QStringLiteral("Show working"), QStringLiteral("Copy result")}));
+
+    // The menu key on a box: its own edit menu, with the two entries added.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                          box(1)->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(box(1), &key);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (const QAction* action : menu->actions()) {
+        entries.append(action->text());
+    }
+    EXPECT_TRUE(entries.contains(QStringLiteral("Show working")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Copy result")));
+    EXPECT_GT(entries.size(), 4) << "the box's own entries stay";
+    menu->close();
+}
+
+TEST_F(WorkingWindowTest, CopiesAndSavesTheWholeSheet) {
+    WorkingWindow* working = openWorking();
+    ASSERT_NE(working, nullptr);
+    working->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(working));
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(working->focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), working->sheetPlainText());
+    QGuiApplication::clipboard()->clear();
+    working->findChild<QPushButton*>(QStringLiteral("copySheet"))->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), working->sheetPlainText());
+
+    const FilePin file("default.txt");
+    EXPECT_EQ(working->savePdf(QStringLiteral("sheet.pdf")), std::nullopt);
+    EXPECT_EQ(fileBytes("sheet.pdf").value_or("").substr(0, 5), "%PDF-");
+    const auto refused = working->savePdf(QStringLiteral("default.txt"));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_TRUE(refused->startsWith(QStringLiteral("Cannot write "))) << refused->toStdString();
+    EXPECT_FALSE(file.changed());
+    EXPECT_FALSE(working->findChild<DiagramView*>()->accessibleDescription().isEmpty());
+}
+
+} // namespace
