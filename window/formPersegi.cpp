@@ -224,12 +224,12 @@ void formPersegi::paintEvent(QPaintEvent* event) {
     drawing.render(&painter, kDrawingArea);
 }
 
-void formPersegi::changeEvent(QEvent* event) {
+bool formPersegi::event(QEvent* event) {
     // A theme switched while the program runs brings new colours for the back and the texts.
     if (event->type() == QEvent::ApplicationPaletteChange) {
         useReadableColours();
     }
-    QWidget::changeEvent(event);
+    return QWidget::event(event);
 }
 
 void formPersegi::Form_Load() {
