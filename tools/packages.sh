@@ -5,7 +5,7 @@ RCBEAM_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6
                        qt6-qpa-plugins fonts-dejavu-core)
 RCBEAM_TEST_PACKAGES=("${RCBEAM_BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev clang
                       libclang-rt-14-dev clang-format desktop-file-utils appstream dpkg-dev file
-                      locales)
+                      locales xvfb xauth dbus-daemon at-spi2-core)
 
 # ensure_packages PACKAGE...: installs, with apt-get, those of the packages that are missing.
 ensure_packages() {
