@@ -203,3 +203,40 @@ int main(int argc, char* argv[]) {
     benchmark::Shutdown();
     return 0;
 }
+
+namespace {
+
+// A box holding a 100,000-character paste ("3", blanks, "00", read as 300): each keystroke at
+// its end reads, scans and lays out the whole text again, besides the full cycle.
+void BM_KeystrokeInALongBox(benchmark::State& state) {
+    const ExampleDirectory directory;
+    formPersegi window;
+    showAndPaint(window);
+    auto* width = window.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    width->setText(QStringLiteral("3") + QString(99997, QLatin1Char(' ')) + "00");
+    width->setFocus();
+    width->end(false);
+    QApplication::processEvents();
+    std::vector<double> cycles;
+    std::vector<double> handlings;
+    bool appendDigit = true;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        QTest::keyClick(width, appendDigit ? Qt::Key_1 : Qt::Key_Backspace);
+        const Clock::time_point handled = Clock::now();
+        QApplication::processEvents();
+        const Clock::duration elapsed = Clock::now() - start;
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+        cycles.push_back(microseconds(elapsed));
+        handlings.push_back(microseconds(handled - start));
+        appendDigit = !appendDigit;
+    }
+    if (width->text().size() < 100000) {
+        state.SkipWithError("the box did not keep the whole text");
+    }
+    reportSpread(state, cycles);
+    reportSpread(state, handlings, "handling_");
+}
+BENCHMARK(BM_KeystrokeInALongBox)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
