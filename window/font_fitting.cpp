@@ -22,6 +22,12 @@ bool allFit(const QFont& font, const std::vector<LabelTexts>& uses) {
     return std::all_of(uses.begin(), uses.end(), [&](const LabelTexts& use) {
         const QFontMetricsF metrics(font, use.label);
         const QRectF room = textRoom(*use.label);
+        // A label whose text can be selected lays it out as a document, which it centres only
+        // while the whole line fits; a taller line starts at the top and loses its foot.
+        if (use.label->textInteractionFlags() != Qt::NoTextInteraction &&
+            std::max(metrics.height(), metrics.lineSpacing()) > room.height()) {
+            return false;
+        }
         return std::all_of(use.texts.begin(), use.texts.end(), [&](const QString& text) {
             return fitsOnOneLine(metrics, room, use.label->alignment(), text);
         });

@@ -130,8 +130,8 @@ formPersegi::formPersegi(QWidget* parent)
     placeOnScreen();
     useReadableColours();
     liftLengthLimits();
-    fitFonts();
     makeResultsSelectable();
+    fitFonts();
     bindBoxes();
     ui->Text1->setFocus();
     Form_Load();
@@ -151,7 +151,8 @@ void formPersegi::useReadableColours() {
     const QPalette theme = QApplication::palette(this);
     setPalette(windowPalette(theme));
     for (const BoxBinding& binding : kBoxes) {
-        (ui.get()->*binding.box)->setPalette(boxPalette(QApplication::palette(ui.get()->*binding.box)));
+        (ui.get()->*binding.box)
+            ->setPalette(boxPalette(QApplication::palette(ui.get()->*binding.box)));
     }
 }
 
@@ -176,7 +177,8 @@ void formPersegi::fitFonts() {
     // longer moment is fitted when it is shown.
     const QString separator = QLocale::system().decimalPoint();
     momentFont = fontFittingLabels(
-        moment, {{ui->Label8, {QStringLiteral("--.--"), QStringLiteral("-00") + separator + "00"}}});
+        moment,
+        {{ui->Label8, {QStringLiteral("--.--"), QStringLiteral("-00") + separator + "00"}}});
     ui->Label8->setFont(momentFont);
 
     // Set on the window rather than on the captions alone, so that boxes and frame titles keep

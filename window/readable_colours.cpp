@@ -48,8 +48,8 @@ QPalette windowPalette(const QPalette& theme) {
     // The text colour of an active title bar, white in the standard scheme; of Qt's roles the
     // text on a highlight is the one that stands for the same thing.
     for (const QPalette::ColorGroup group : kGroups) {
-        palette.setColor(group, QPalette::Window, theme.color(QPalette::Active,
-                                                              QPalette::HighlightedText));
+        palette.setColor(group, QPalette::Window,
+                         theme.color(QPalette::Active, QPalette::HighlightedText));
     }
     makeReadable(palette, QPalette::WindowText, QPalette::Window);
     // Some styles write frame titles in the text colour of fields rather than of windows; the

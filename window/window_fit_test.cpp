@@ -6,9 +6,9 @@
 
 #include "formPersegi.h"
 #include "scratch_directory.h"
+#include "screen_placement.h"
 #include "section.h"
 #include "section_records.h"
-#include "screen_placement.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -64,6 +64,36 @@ int inkOutside(const QLabel& label, const QString& shown, const QRect& room) {
     return outside;
 }
 
+// Whether the label, as it really draws itself, has ink on the outermost rows or columns of its
+// contents: where a glyph runs into the edge and is cut. The result labels lay their text out
+// as a selectable document, which inkOutside does not imitate. Left-aligned text starts on the
+// left edge by design.
+bool inkOnTheEdges(QLabel& label) {
+    const QImage image = label.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QColor back = label.palette().color(QPalette::Window);
+    const QRect contents = label.contentsRect();
+    const QRect edges(QPoint(qRound(contents.left() * ratio), qRound(contents.top() * ratio)),
+                      QPoint(qRound((contents.right() + 1) * ratio) - 1,
+                             qRound((contents.bottom() + 1) * ratio) - 1));
+    const auto ink = [&](int x, int y) {
+        const QColor pixel = image.pixelColor(x, y);
+        return std::abs(qGray(pixel.rgb()) - qGray(back.rgb())) > 96;
+    };
+    for (int x = edges.left(); x <= edges.right(); ++x) {
+        if (ink(x, edges.top()) || ink(x, edges.bottom())) {
+            return true;
+        }
+    }
+    for (int y = edges.top(); y <= edges.bottom(); ++y) {
+        if ((!(label.alignment() & Qt::AlignLeft) && ink(edges.left(), y)) ||
+            ink(edges.right(), y)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class FitTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -78,7 +108,9 @@ protected:
         EXPECT_NE(widget, nullptr) << name.toStdString();
         return widget;
     }
-    QLabel* label(int number) const { return control<QLabel>(QStringLiteral("Label%1").arg(number)); }
+    QLabel* label(int number) const {
+        return control<QLabel>(QStringLiteral("Label%1").arg(number));
+    }
     QLineEdit* box(int number) const {
         return control<QLineEdit>(QStringLiteral("Text%1").arg(number));
     }
@@ -131,6 +163,8 @@ TEST_F(FitTest, EveryConditionAndNoticeShowsWhole) {
     for (const QString& shown : texts) {
         SCOPED_TRACE(shown.toStdString());
         EXPECT_EQ(inkOutside(*condition, shown, condition->contentsRect()), 0);
+        condition->setText(shown);
+        EXPECT_FALSE(inkOnTheEdges(*condition));
     }
 }
 
@@ -157,6 +191,7 @@ TEST_F(FitTest, EveryMomentShowsWhole) {
         EXPECT_GE(moment->text().size(), section.shortestText) << moment->text().toStdString();
         EXPECT_EQ(inkOutside(*moment, moment->text(), moment->contentsRect()), 0)
             << moment->text().toStdString();
+        EXPECT_FALSE(inkOnTheEdges(*moment)) << moment->text().toStdString();
     }
 }
 

@@ -26,7 +26,8 @@ WindowNotice::WindowNotice(QWidget* window, const QRect& area)
 }
 
 void WindowNotice::tell(const QString& message, const QString& consequence) {
-    text_->setText(consequence.isEmpty() ? message : message + QStringLiteral("\n\n") + consequence);
+    text_->setText(consequence.isEmpty() ? message
+                                         : message + QStringLiteral("\n\n") + consequence);
     text_->setAccessibleName(text_->text());
     const int height = std::min(layout()->totalHeightForWidth(area_.width()), area_.height());
     setGeometry(area_.x(), area_.bottom() + 1 - height, area_.width(), height);

@@ -498,7 +498,8 @@ TEST_P(StartUpProblemTest, OpensEmptyTellsWhyAndLeavesTheFileAlone) {
     ASSERT_EQ(messages.size(), 1U);
     const QString said = messages.front()->text();
     if (row.firstStart) {
-        EXPECT_EQ(said, "No section is kept in " + QString::fromStdString(directory.path().string()) +
+        EXPECT_EQ(said, "No section is kept in " +
+                            QString::fromStdString(directory.path().string()) +
                             " yet. Type one: it is saved to default.txt there as soon as it "
                             "gives a result.");
         EXPECT_EQ(messages.front()->icon(), QMessageBox::Information);
