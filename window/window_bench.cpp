@@ -68,11 +68,7 @@ void reportSpread(benchmark::State& state, std::vector<double>& samples,
 // Alternately types a digit after b = 300 and deletes it again: every keystroke is a full cycle
 // with a result and a save. The handling alone ends when the key event returns; the cycle ends
 // once the changed labels and box are painted.
-void BM_Keystroke(benchmark::State& state) {
-    const ExampleDirectory directory;
-    formPersegi window;
-    showAndPaint(window);
-    auto* width = window.findChild<QLineEdit*>(QStringLiteral("Text1"));
+void typeAndDelete(benchmark::State& state, QLineEdit* width) {
     std::vector<double> cycles;
     std::vector<double> handlings;
     bool appendDigit = true;
@@ -89,6 +85,13 @@ void BM_Keystroke(benchmark::State& state) {
     }
     reportSpread(state, cycles);
     reportSpread(state, handlings, "handling_");
+}
+
+void BM_Keystroke(benchmark::State& state) {
+    const ExampleDirectory directory;
+    formPersegi window;
+    showAndPaint(window);
+    typeAndDelete(state, window.findChild<QLineEdit*>(QStringLiteral("Text1")));
 }
 BENCHMARK(BM_Keystroke)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -217,25 +220,10 @@ void BM_KeystrokeInALongBox(benchmark::State& state) {
     width->setFocus();
     width->end(false);
     QApplication::processEvents();
-    std::vector<double> cycles;
-    std::vector<double> handlings;
-    bool appendDigit = true;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        QTest::keyClick(width, appendDigit ? Qt::Key_1 : Qt::Key_Backspace);
-        const Clock::time_point handled = Clock::now();
-        QApplication::processEvents();
-        const Clock::duration elapsed = Clock::now() - start;
-        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
-        cycles.push_back(microseconds(elapsed));
-        handlings.push_back(microseconds(handled - start));
-        appendDigit = !appendDigit;
-    }
+    typeAndDelete(state, width);
     if (width->text().size() < 100000) {
         state.SkipWithError("the box did not keep the whole text");
     }
-    reportSpread(state, cycles);
-    reportSpread(state, handlings, "handling_");
 }
 BENCHMARK(BM_KeystrokeInALongBox)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
