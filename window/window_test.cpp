@@ -582,13 +582,3 @@ TEST_F(WindowTest, FailedSaveIsToldOncePerStreakAndShownUntilASaveSucceeds) {
 }
 
 } // namespace
-
-int main(int argc, char* argv[]) {
-    // Listing the tests at build time runs this too, without the tests' environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
