@@ -1,19 +1,27 @@
 #include "formPersegi.h"
 
 #include "conversions.h"
+#include "font_fitting.h"
+#include "readable_colours.h"
+#include "screen_placement.h"
 #include "ui_formPersegi.h"
+#include "window_notice.h"
 #include "working_window.h"
 
-#include <QFontMetrics>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalBlocker>
 
-#include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
+#include <vector>
 
 // The drawing lives in this static library; an object file that nothing references would be
 // dropped by the linker, so the window pulls its resources in by name. The extern declaration
@@ -55,10 +63,13 @@ constexpr std::array<QLabel * Ui::formPersegi::*, 7> kCaptions{
     &Ui::formPersegi::Label4, &Ui::formPersegi::Label5, &Ui::formPersegi::Label6,
     &Ui::formPersegi::Label7,
 };
+static_assert(kCaptions.size() == kExchangeOrder.size(), "one caption beside each box");
 
+constexpr QRect kDesignGeometry(233, 175, 427, 328);
 constexpr QRectF kDrawingArea(0, 0, 236, 328);
+// Over the lower part of the drawing, clear of the frames and their boxes.
+constexpr QRect kNoticeArea(4, 4, 228, 320);
 constexpr qreal kMomentPointSize = 14.25;
-constexpr qreal kSmallestPointSize = 5;
 
 QString fromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -70,6 +81,10 @@ QString outOfRangeNotice(const QLineEdit& box) {
 
 QString unreadFileNotice() {
     return formPersegi::tr("Could not read default.txt");
+}
+
+QString firstRunNotice() {
+    return formPersegi::tr("No section yet: type one");
 }
 
 QString noResultNotice(const SectionParameters& record) {
@@ -89,6 +104,7 @@ QStringList conditionTexts(const Ui::formPersegi& ui) {
                       fromView(kBothYielding),
                       fromView(kOneYields),
                       unreadFileNotice(),
+                      firstRunNotice(),
                       formPersegi::tr("No result: b and fc must not be zero"),
                       formPersegi::tr("No result for these values")};
     for (const BoxBinding& binding : kBoxes) {
@@ -97,33 +113,11 @@ QStringList conditionTexts(const Ui::formPersegi& ui) {
     return texts;
 }
 
-// The font made smaller a quarter point at a time until the texts it is meant for fit: the
-// design's widths are pixels measured for a smaller font than most desktops use, and a clipped
-// caption or condition would hide which box is which or which failure governs.
-template <class Fits>
-QFont fittingFont(QFont font, Fits fits) {
-    const qreal start = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
-    for (qreal size = start; size > kSmallestPointSize; size -= 0.25) {
-        font.setPointSizeF(size);
-        if (fits(QFontMetrics(font))) {
-            return font;
-        }
-    }
-    font.setPointSizeF(kSmallestPointSize);
-    return font;
-}
-
-// The part of a caption that the boxes leave uncovered: the design lets a box overlap the right
-// end of the label beside it.
-int visibleWidth(const QLabel& label) {
-    int right = label.x() + label.width();
-    for (const QLineEdit* box :
-         label.parentWidget()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
-        if (box->geometry().intersects(label.geometry())) {
-            right = std::min(right, box->x());
-        }
-    }
-    return right - label.x();
+// What a screen reader says of the moment label: the moment with its unit, as the frame's
+// title gives it to those who can see it.
+QString momentName(const QString& moment, bool shown) {
+    return shown ? formPersegi::tr("Nominal moment %1 kN-m").arg(moment)
+                 : formPersegi::tr("Nominal moment: no result");
 }
 
 } // namespace
@@ -134,14 +128,45 @@ formPersegi::formPersegi(QWidget* parent)
     drawing.load(QStringLiteral(":/section.svg"));
     ui->setupUi(this);
     caption = windowTitle();
-    setGeometry(233, 175, 427, 328);
+    placeOnScreen();
+    useReadableColours();
+    liftLengthLimits();
+    makeResultsSelectable();
+    fitFonts();
+    bindBoxes();
+    ui->Text1->setFocus();
+    attachWorking(*this);
+    Form_Load();
+}
 
-    // The design's back colour is the text colour of an active title bar, white in the standard
-    // scheme; of Qt's roles the text on a highlight is the one that stands for the same thing.
-    QPalette back = palette();
-    back.setColor(QPalette::Window, back.color(QPalette::HighlightedText));
-    setPalette(back);
+void formPersegi::placeOnScreen() {
+    // At a large scale factor the design's place can put the window past the screen's edge.
+    const QScreen* screen = QGuiApplication::screenAt(kDesignGeometry.topLeft());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect available = screen != nullptr ? screen->availableGeometry() : kDesignGeometry;
+    setGeometry(QRect(placedOnScreen(kDesignGeometry, available), kDesignGeometry.size()));
+}
 
+void formPersegi::useReadableColours() {
+    const QPalette theme = QApplication::palette(this);
+    setPalette(windowPalette(theme));
+    for (const BoxBinding& binding : kBoxes) {
+        (ui.get()->*binding.box)
+            ->setPalette(boxPalette(QApplication::palette(ui.get()->*binding.box)));
+    }
+}
+
+void formPersegi::liftLengthLimits() {
+    // The toolkit cuts a box's text at 32,767 characters by default, and a longer paste would
+    // be read, and saved, as its first part.
+    for (const BoxBinding& binding : kBoxes) {
+        (ui.get()->*binding.box)->setMaxLength(std::numeric_limits<int>::max());
+    }
+}
+
+void formPersegi::fitFonts() {
     // A form stores whole point sizes only, and Arial Black is missing on most Linux desktops;
     // the list falls back to the heaviest sans-serif faces that Debian ships.
     QFont moment = ui->Label8->font();
@@ -150,46 +175,47 @@ formPersegi::formPersegi(QWidget* parent)
     moment.setStyleHint(QFont::SansSerif);
     moment.setPointSizeF(kMomentPointSize);
     moment.setWeight(QFont::Bold);
-    ui->Label8->setFont(moment);
+    // Short moments in every separator and sign: the glyphs that reach highest and lowest. A
+    // longer moment is fitted when it is shown.
+    const QString separator = QLocale::system().decimalPoint();
+    momentFont = fontFittingLabels(
+        moment,
+        {{ui->Label8, {QStringLiteral("--.--"), QStringLiteral("-00") + separator + "00"}}});
+    ui->Label8->setFont(momentFont);
 
     // Set on the window rather than on the captions alone, so that boxes and frame titles keep
     // the captions' size.
-    setFont(fittingFont(font(), [this](const QFontMetrics& metrics) {
-        return std::all_of(kCaptions.begin(), kCaptions.end(), [&](QLabel* Ui::formPersegi::*name) {
-            const QLabel& label = *(ui.get()->*name);
-            return metrics.horizontalAdvance(label.text()) <= visibleWidth(label);
-        });
-    }));
+    std::vector<LabelTexts> captions;
+    for (QLabel* Ui::formPersegi::*name : kCaptions) {
+        captions.push_back({ui.get()->*name, {(ui.get()->*name)->text()}});
+    }
+    setFont(fontFittingLabels(font(), captions));
 
-    QLabel& condition = *ui->Label9;
-    condition.setWordWrap(true);
-    const QRect room = condition.contentsRect();
-    const int flags = static_cast<int>(condition.alignment()) | Qt::TextWordWrap;
-    const QStringList conditions = conditionTexts(*ui);
-    condition.setFont(fittingFont(condition.font(), [&](const QFontMetrics& metrics) {
-        return std::all_of(conditions.begin(), conditions.end(), [&](const QString& text) {
-            return room.contains(metrics.boundingRect(room, flags, text));
-        });
-    }));
+    ui->Label9->setFont(fontFittingLabels(ui->Label9->font(), {{ui->Label9, conditionTexts(*ui)}}));
+}
 
+void formPersegi::makeResultsSelectable() {
+    // Selecting makes the labels take a click's focus; the design gives the focus to the seven
+    // boxes alone.
+    for (QLabel* result : {ui->Label8, ui->Label9}) {
+        result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        result->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
+void formPersegi::bindBoxes() {
     for (const BoxBinding& binding : kBoxes) {
         connect(ui.get()->*binding.box, &QLineEdit::textChanged, this,
                 [this, &binding] { TextChange(binding); });
     }
-    ui->Text1->setFocus();
-
-    attachWorking(*this);
-    Form_Load();
 }
 
 formPersegi::~formPersegi() = default;
 
 void formPersegi::showPendingMessage() {
-    if (pendingMessage.isEmpty()) {
-        return;
+    if (const std::optional<Message> message = std::exchange(pendingMessage, std::nullopt)) {
+        tellUser(*message);
     }
-    tellUser(std::exchange(pendingMessage, QString()),
-             std::exchange(pendingConsequence, QString()));
 }
 
 void formPersegi::paintEvent(QPaintEvent* event) {
@@ -202,6 +228,14 @@ void formPersegi::paintEvent(QPaintEvent* event) {
     drawing.render(&painter, kDrawingArea);
 }
 
+bool formPersegi::event(QEvent* event) {
+    // A theme switched while the program runs brings new colours for the back and the texts.
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        useReadableColours();
+    }
+    return QWidget::event(event);
+}
+
 void formPersegi::Form_Load() {
     removeStaleTemporaryFiles();
     if (const auto problem = bacaData(record)) {
@@ -212,10 +246,22 @@ void formPersegi::Form_Load() {
             const QSignalBlocker quiet(box);
             box->clear();
         }
+        // No file is how every first start begins; only a file that is there and bad is wrong.
+        if (problem->kind == StorageError::Kind::Missing) {
+            Hitung(firstRunNotice());
+            const QString directory = QDir::toNativeSeparators(
+                QFileInfo(QString::fromStdString(problem->path)).absolutePath());
+            tellUser({QMessageBox::Information,
+                      tr("No section is kept in %1 yet. Type one: it is saved to default.txt "
+                         "there as soon as it gives a result.")
+                          .arg(directory),
+                      {}});
+            return;
+        }
         Hitung(unreadFileNotice());
-        tellUser(QString::fromStdString(problem->message()),
-                 tr("The boxes are empty. Type a section: it is saved to default.txt as soon as "
-                    "it gives a result."));
+        tellUser({QMessageBox::Warning, QString::fromStdString(problem->message()),
+                  tr("The boxes are empty. Type a section: it is saved to default.txt as soon as "
+                     "it gives a result.")});
         return;
     }
     for (const BoxBinding& binding : kBoxes) {
@@ -240,16 +286,26 @@ void formPersegi::Hitung(const QString& notice) {
     const std::optional<AnalysisResult> result =
         notice.isEmpty() ? analyseSection(record) : std::nullopt;
     if (!result) {
-        ui->Label8->setText(QStringLiteral("--.--"));
-        ui->Label9->setText(notice.isEmpty() ? noResultNotice(record) : notice);
+        showOnResultLabels({}, notice.isEmpty() ? noResultNotice(record) : notice);
         emit recalculated(record, notice);
         return;
     }
     const std::string separator = QLocale::system().decimalPoint().toStdString();
-    ui->Label8->setText(QString::fromStdString(formatMoment(result->Mn, separator)));
-    ui->Label9->setText(fromView(result->condition));
+    showOnResultLabels(QString::fromStdString(formatMoment(result->Mn, separator)),
+                       fromView(result->condition));
     noteSave(saveData(record));
     emit recalculated(record, notice);
+}
+
+// moment empty: no result.
+void formPersegi::showOnResultLabels(const QString& moment, const QString& condition) {
+    const QString shown = moment.isEmpty() ? QStringLiteral("--.--") : moment;
+    ui->Label8->setFont(fontForText(*ui->Label8, momentFont, shown));
+    ui->Label8->setText(shown);
+    ui->Label9->setText(condition);
+    // A screen reader reads the names, which the toolkit announces as changed.
+    ui->Label8->setAccessibleName(momentName(moment, !moment.isEmpty()));
+    ui->Label9->setAccessibleName(condition);
 }
 
 void formPersegi::noteSave(const std::optional<StorageError>& problem) {
@@ -258,6 +314,7 @@ void formPersegi::noteSave(const std::optional<StorageError>& problem) {
             saveFailing = false;
             setWindowTitle(caption);
         }
+        reserve.refill();
         return;
     }
     if (saveFailing) {
@@ -265,23 +322,30 @@ void formPersegi::noteSave(const std::optional<StorageError>& problem) {
     }
     saveFailing = true;
     setWindowTitle(tr("%1 - not saved").arg(caption));
-    tellUser(QString::fromStdString(problem->message()),
-             tr("The result is shown but the section is not kept. The caption says \"not "
-                "saved\" until a save succeeds."));
+    tellUser({QMessageBox::Warning, QString::fromStdString(problem->message()),
+              tr("The result is shown but the section is not kept. The caption says \"not "
+                 "saved\" until a save succeeds.")});
 }
 
-void formPersegi::tellUser(const QString& message, const QString& consequence) {
+void formPersegi::tellUser(const Message& message) {
     // A box opened before the window is on screen would stand alone, without the window it
     // talks about; it waits for showPendingMessage().
     if (!isVisible()) {
         pendingMessage = message;
-        pendingConsequence = consequence;
+        return;
+    }
+    if (!DescriptorReserve::descriptorLeft()) {
+        reserve.release();
+        if (notice == nullptr) {
+            notice = new WindowNotice(this, kNoticeArea);
+        }
+        notice->tell(message.text, message.consequence);
         return;
     }
     // open(), not exec(): a nested event loop inside a change handler would let the next
     // keystroke's handling run inside this one.
-    auto* box = new QMessageBox(QMessageBox::Warning, caption, message, QMessageBox::Ok, this);
-    box->setInformativeText(consequence);
+    auto* box = new QMessageBox(message.icon, caption, message.text, QMessageBox::Ok, this);
+    box->setInformativeText(message.consequence);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "descriptor_reserve.h"
 #include "parameter_file.h"
 #include "section.h"
 
+#include <QFont>
+#include <QMessageBox>
 #include <QString>
 #include <QSvgRenderer>
 #include <QWidget>
@@ -15,6 +18,7 @@ class formPersegi;
 }
 
 struct BoxBinding;
+class WindowNotice;
 
 // The program's one window: the drawing of the section, the seven boxes that edit the section
 // record, and the moment and failure condition recalculated on every change of a box.
@@ -26,8 +30,8 @@ public:
     ~formPersegi() override;
 
     // Opens, without waiting for an answer, the message that came up before the window was on
-    // screen (default.txt unreadable, or a failed save while loading). Call it after show(), so
-    // that the message stands in front of a live window.
+    // screen (default.txt missing or unreadable, or a failed save while loading). Call it after
+    // show(), so that the message stands in front of a live window.
     void showPendingMessage();
 
 signals:
@@ -36,23 +40,42 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    struct Message {
+        QMessageBox::Icon icon;
+        QString text;
+        QString consequence;
+    };
+
+    void placeOnScreen();
+    void useReadableColours();
+    void liftLengthLimits();
+    void fitFonts();
+    void makeResultsSelectable();
+    void bindBoxes();
+
     void Form_Load();
     void TextChange(const BoxBinding& binding);
     // Recalculates and shows the result, then saves; given a notice of what keeps the record
     // from being computed (a box out of range, an unreadable file), shows that instead. The only
     // place that writes the result labels.
     void Hitung(const QString& notice = {});
+    void showOnResultLabels(const QString& moment, const QString& condition);
     void noteSave(const std::optional<StorageError>& problem);
-    void tellUser(const QString& message, const QString& consequence);
+    void tellUser(const Message& message);
 
     std::unique_ptr<Ui::formPersegi> ui;
     SectionParameters record{};
     QSvgRenderer drawing;
     QString caption;
-    QString pendingMessage;
-    QString pendingConsequence;
+    // Label8's font where the moment fits: the design's, or smaller where the font DPI makes
+    // even a short moment too tall for the label.
+    QFont momentFont;
+    std::optional<Message> pendingMessage;
+    DescriptorReserve reserve;
+    WindowNotice* notice = nullptr; // made the first time a message must stay inside the window
     // Set from a failed save until the next one succeeds: the user is told once per streak.
     bool saveFailing = false;
 };

@@ -431,4 +431,30 @@ BENCHMARK(BM_KeystrokeWorkingOpen)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// A box holding a 100,000-character paste ("3", blanks, "00", read as 300): each keystroke at
+// its end reads, scans and lays out the whole text again, besides the full cycle.
+void BM_KeystrokeInALongBox(benchmark::State& state) {
+    const ExampleDirectory directory;
+    formPersegi window;
+    showAndPaint(window);
+    auto* width = window.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    width->setText(QStringLiteral("3") + QString(99997, QLatin1Char(' ')) + "00");
+    width->setFocus();
+    width->end(false);
+    QApplication::processEvents();
+    std::vector<double> cycles;
+    bool appendDigit = true;
+    for (auto _ : state) {
+        const KeystrokeTimes times = keystroke(width, appendDigit);
+        state.SetIterationTime(std::chrono::duration<double>(times.cycle).count());
+        cycles.push_back(microseconds(times.cycle));
+        appendDigit = !appendDigit;
+    }
+    reportSpread(state, cycles);
+    if (width->text().size() < 100000) {
+        state.SkipWithError("the box did not keep the whole text");
+    }
+}
+BENCHMARK(BM_KeystrokeInALongBox)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -5,7 +5,9 @@
 #include "section.h"
 #include "section_records.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -96,26 +98,28 @@ struct Control {
     const char* accessibleName; // nullptr where none is required
 };
 
+// Captions of Label1 to Label7 and the names of the boxes come from kExchangeOrder, below; the
+// result labels' names change with every result.
 const std::array<Control, 19> kControls{{
     {"Frame1", "QGroupBox", "formPersegi", {238, 7, 180, 156}, "Section", nullptr},
     {"Frame2", "QGroupBox", "formPersegi", {238, 168, 180, 64}, "Material", nullptr},
     {"Frame3", "QGroupBox", "formPersegi", {238, 238, 180, 85}, "Momen Nominal (kN-m)", nullptr},
-    {"Label1", "QLabel", "Frame1", {36, 23, 49, 17}, "b (mm)", nullptr},
-    {"Text1", "QLineEdit", "Frame1", {80, 21, 89, 19}, nullptr, "b (mm)"},
-    {"Label2", "QLabel", "Frame1", {36, 50, 49, 17}, "d' (mm)", nullptr},
-    {"Text2", "QLineEdit", "Frame1", {80, 46, 89, 19}, nullptr, "d' (mm)"},
-    {"Label3", "QLabel", "Frame1", {28, 71, 57, 17}, "A's (mm2)", nullptr},
-    {"Text3", "QLineEdit", "Frame1", {80, 71, 89, 19}, nullptr, "A's (mm2)"},
-    {"Label4", "QLabel", "Frame1", {35, 96, 50, 15}, "d (mm)", nullptr},
-    {"Text4", "QLineEdit", "Frame1", {80, 96, 89, 19}, nullptr, "d (mm)"},
-    {"Label5", "QLabel", "Frame1", {21, 121, 50, 22}, "As (mm2)", nullptr},
-    {"Text5", "QLineEdit", "Frame1", {80, 121, 89, 19}, nullptr, "As (mm2)"},
-    {"Label6", "QLabel", "Frame2", {30, 21, 43, 16}, "fy (MPa)", nullptr},
-    {"Text6", "QLineEdit", "Frame2", {80, 18, 89, 19}, nullptr, "fy (MPa)"},
-    {"Label7", "QLabel", "Frame2", {30, 42, 40, 13}, "fc (MPa)", nullptr},
-    {"Text7", "QLineEdit", "Frame2", {80, 38, 89, 19}, nullptr, "fc (MPa)"},
-    {"Label8", "QLabel", "Frame3", {14, 21, 155, 36}, nullptr, "Nominal moment (kN-m)"},
-    {"Label9", "QLabel", "Frame3", {14, 63, 155, 15}, nullptr, "Failure condition"},
+    {"Label1", "QLabel", "Frame1", {36, 23, 49, 17}, nullptr, nullptr},
+    {"Text1", "QLineEdit", "Frame1", {80, 21, 89, 19}, nullptr, nullptr},
+    {"Label2", "QLabel", "Frame1", {36, 50, 49, 17}, nullptr, nullptr},
+    {"Text2", "QLineEdit", "Frame1", {80, 46, 89, 19}, nullptr, nullptr},
+    {"Label3", "QLabel", "Frame1", {28, 71, 57, 17}, nullptr, nullptr},
+    {"Text3", "QLineEdit", "Frame1", {80, 71, 89, 19}, nullptr, nullptr},
+    {"Label4", "QLabel", "Frame1", {35, 96, 50, 15}, nullptr, nullptr},
+    {"Text4", "QLineEdit", "Frame1", {80, 96, 89, 19}, nullptr, nullptr},
+    {"Label5", "QLabel", "Frame1", {21, 121, 50, 22}, nullptr, nullptr},
+    {"Text5", "QLineEdit", "Frame1", {80, 121, 89, 19}, nullptr, nullptr},
+    {"Label6", "QLabel", "Frame2", {30, 21, 43, 16}, nullptr, nullptr},
+    {"Text6", "QLineEdit", "Frame2", {80, 18, 89, 19}, nullptr, nullptr},
+    {"Label7", "QLabel", "Frame2", {30, 42, 40, 13}, nullptr, nullptr},
+    {"Text7", "QLineEdit", "Frame2", {80, 38, 89, 19}, nullptr, nullptr},
+    {"Label8", "QLabel", "Frame3", {14, 21, 155, 36}, nullptr, nullptr},
+    {"Label9", "QLabel", "Frame3", {14, 63, 155, 15}, nullptr, nullptr},
 }};
 
 TEST_F(WindowTest, ControlsStandWhereTheFormPutsThem) {
@@ -142,8 +146,6 @@ TEST_F(WindowTest, ControlsStandWhereTheFormPutsThem) {
             EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
             if (expected.caption != nullptr) {
                 EXPECT_EQ(label->text(), QString::fromUtf8(expected.caption));
-                EXPECT_EQ(label->frameShape(), QFrame::NoFrame);
-                EXPECT_TRUE(label->alignment() & Qt::AlignLeft);
             }
         }
     }
@@ -161,6 +163,19 @@ TEST_F(WindowTest, ControlsStandWhereTheFormPutsThem) {
     EXPECT_TRUE(heavySansSerif.contains(QFontInfo(font).family()))
         << QFontInfo(font).family().toStdString();
     EXPECT_TRUE(QFontInfo(font).bold());
+}
+
+TEST_F(WindowTest, CaptionsAndBoxNamesAreTheExchangeOrdersLabels) {
+    start(kExampleFile);
+    for (std::size_t i = 0; i < kExchangeOrder.size(); ++i) {
+        const QString label = text(kExchangeOrder[i].label);
+        SCOPED_TRACE(label.toStdString());
+        auto* caption = control<QLabel>(QStringLiteral("Label%1").arg(i + 1));
+        EXPECT_EQ(caption->text(), label);
+        EXPECT_EQ(caption->frameShape(), QFrame::NoFrame);
+        EXPECT_TRUE(caption->alignment() & Qt::AlignLeft);
+        EXPECT_EQ(box(static_cast<int>(i) + 1)->accessibleName(), label);
+    }
 }
 
 TEST_F(WindowTest, EveryCaptionShowsWholeBesideItsBox) {
@@ -187,6 +202,7 @@ TEST_F(WindowTest, EveryConditionAndNoticeFitsWholeInTheResultFrame) {
                             kZeroDivisor,
                             kNoResult,
                             kUnreadFile,
+                            "No section yet: type one",
                             "b (mm): value out of range",
                             "d' (mm): value out of range",
                             "A's (mm2): value out of range",
@@ -373,6 +389,68 @@ TEST_F(WindowTest, OutOfRangeTextKeepsTheBoxsPreviousValue) {
     EXPECT_EQ(savedFile(), kExampleFile);
 }
 
+TEST_F(WindowTest, AHundredThousandCharacterPasteIsReadWhole) {
+    start(kExampleFile);
+    const QString pasted = QStringLiteral("3") + QString(99997, QLatin1Char(' ')) + "00";
+    QApplication::clipboard()->setText(pasted);
+    QLineEdit* width = box(1);
+    width->selectAll();
+    QTest::keyClick(width, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(width->text().size(), 100000);
+    EXPECT_EQ(savedFile(), kExampleFile) << "read as 300, not cut to 3";
+    QTest::keyClick(width, Qt::Key_End);
+    QTest::keyClick(width, '1');
+    EXPECT_EQ(savedFile(), "3001,50,1000,450,2000\r\n400,25\r\n");
+}
+
+// What a screen reader is given: the label's accessible name, through the toolkit's interface.
+QString spokenName(QWidget* widget) {
+    QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+}
+
+TEST_F(WindowTest, ScreenReadersGetTheMomentWithItsUnitAndTheCondition) {
+    start(kExampleFile);
+    auto* moment = control<QLabel>(QStringLiteral("Label8"));
+    auto* condition = control<QLabel>(QStringLiteral("Label9"));
+    struct Step {
+        int box;
+        const char* text;
+        QString momentName;
+        QString conditionName;
+    };
+    const std::array<Step, 4> steps{{
+        {1, "300", "Nominal moment " + ::moment("327", "45") + " kN-m", text(kUnderReinforced)},
+        {1, "", "Nominal moment: no result", kZeroDivisor},
+        {1, "30", "Nominal moment " + ::moment("213", "03") + " kN-m", text(kOverReinforced)},
+        {3, "1E400", "Nominal moment: no result", "A's (mm2): value out of range"},
+    }};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        box(step.box)->setText(QString::fromLatin1(step.text));
+        EXPECT_EQ(spokenName(moment), step.momentName);
+        EXPECT_EQ(spokenName(condition), step.conditionName);
+    }
+}
+
+TEST_F(WindowTest, TheResultIsSelectedWithTheMouseWithoutTakingTheFocus) {
+    start(kExampleFile);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const char* name : {"Label8", "Label9"}) {
+        SCOPED_TRACE(name);
+        auto* result = control<QLabel>(QString::fromLatin1(name));
+        EXPECT_EQ(result->focusPolicy(), Qt::NoFocus);
+        const int middle = result->height() / 2;
+        QTest::mousePress(result, Qt::LeftButton, {}, QPoint(1, middle));
+        QTest::mouseMove(result, QPoint(result->width() / 2, middle));
+        QTest::mouseMove(result, QPoint(result->width() - 1, middle));
+        QTest::mouseRelease(result, Qt::LeftButton, {}, QPoint(result->width() - 1, middle));
+        EXPECT_EQ(result->selectedText(), result->text());
+        EXPECT_EQ(QApplication::focusWidget(), box(1));
+    }
+}
+
 TEST_F(WindowTest, ClosingSavesNothing) {
     start(kExampleFile);
     box(1)->clear();
@@ -392,6 +470,7 @@ struct StartUpProblem {
     const char* name;
     std::optional<std::string> file; // nullopt: no file
     bool directory;                  // a directory stands where the file should be
+    bool firstStart;                 // no file at all: told as information, not as a fault
 };
 
 void PrintTo(const StartUpProblem& row, std::ostream* out) {
@@ -418,14 +497,26 @@ TEST_P(StartUpProblemTest, OpensEmptyTellsWhyAndLeavesTheFileAlone) {
     std::vector<QMessageBox*> messages = openMessages();
     ASSERT_EQ(messages.size(), 1U);
     const QString said = messages.front()->text();
-    EXPECT_EQ(said, QString::fromStdString(problem->message()));
-    EXPECT_TRUE(said.contains(QString::fromStdString((directory.path() / "default.txt").string())))
-        << said.toStdString();
+    if (row.firstStart) {
+        EXPECT_EQ(said, "No section is kept in " +
+                            QString::fromStdString(directory.path().string()) +
+                            " yet. Type one: it is saved to default.txt there as soon as it "
+                            "gives a result.");
+        EXPECT_EQ(messages.front()->icon(), QMessageBox::Information);
+        EXPECT_TRUE(messages.front()->informativeText().isEmpty());
+        EXPECT_EQ(shownCondition(), QStringLiteral("No section yet: type one"));
+    } else {
+        EXPECT_EQ(said, QString::fromStdString(problem->message()));
+        EXPECT_TRUE(
+            said.contains(QString::fromStdString((directory.path() / "default.txt").string())))
+            << said.toStdString();
+        EXPECT_EQ(messages.front()->icon(), QMessageBox::Warning);
+        EXPECT_EQ(shownCondition(), kUnreadFile);
+    }
     for (int number = 1; number <= 7; ++number) {
         EXPECT_TRUE(box(number)->text().isEmpty()) << number;
     }
     EXPECT_EQ(shownMoment(), kNoMoment);
-    EXPECT_EQ(shownCondition(), kUnreadFile);
     EXPECT_EQ(savedFile(), row.file);
     messages.front()->close();
 
@@ -449,10 +540,11 @@ TEST_P(StartUpProblemTest, OpensEmptyTellsWhyAndLeavesTheFileAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, StartUpProblemTest,
-    ::testing::Values(StartUpProblem{"Missing", std::nullopt, false},
-                      StartUpProblem{"Short", "300,50\r\n", false},
-                      StartUpProblem{"Corrupt", "300,50,abc,450,2000\r\n400,25\r\n", false},
-                      StartUpProblem{"Directory", std::nullopt, true}),
+    ::testing::Values(StartUpProblem{"Missing", std::nullopt, false, true},
+                      StartUpProblem{"Short", "300,50\r\n", false, false},
+                      StartUpProblem{"Corrupt", "300,50,abc,450,2000\r\n400,25\r\n", false, false},
+                      StartUpProblem{"Empty", "", false, false},
+                      StartUpProblem{"Directory", std::nullopt, true, false}),
     [](const ::testing::TestParamInfo<StartUpProblem>& info) {
         return std::string(info.param.name);
     });
@@ -490,13 +582,3 @@ TEST_F(WindowTest, FailedSaveIsToldOncePerStreakAndShownUntilASaveSucceeds) {
 }
 
 } // namespace
-
-int main(int argc, char* argv[]) {
-    // Listing the tests at build time runs this too, without the tests' environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

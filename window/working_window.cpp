@@ -83,6 +83,15 @@ public:
             connect(box, &QLineEdit::customContextMenuRequested, this,
                     [this, box](const QPoint& at) { boxMenu(*box, at); });
         }
+        // The result labels can be selected, and so would bring the toolkit's own menu of a
+        // selection instead of the window's: theirs offers both.
+        for (const char* name : {"Label8", "Label9"}) {
+            if (auto* label = window.findChild<QLabel*>(QLatin1String(name))) {
+                label->setContextMenuPolicy(Qt::CustomContextMenu);
+                connect(label, &QLabel::customContextMenuRequested, this,
+                        [this, label](const QPoint& at) { labelMenu(*label, at); });
+            }
+        }
         if (auto* moment = window.findChild<QLabel*>(QStringLiteral("Label8"))) {
             moment->setToolTip(
                 formPersegi::tr("Right click or Ctrl+R: Show working, how Mn came about"));
@@ -114,6 +123,19 @@ private:
         menu->addAction(showWorking_);
         menu->addAction(copyResult_);
         menu->popup(box.mapToGlobal(at));
+    }
+
+    void labelMenu(QLabel& label, const QPoint& at) {
+        auto* menu = new QMenu(&label);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* copy = menu->addAction(formPersegi::tr("Copy"), &label, [&label] {
+            QGuiApplication::clipboard()->setText(label.selectedText());
+        });
+        copy->setEnabled(label.hasSelectedText());
+        menu->addSeparator();
+        menu->addAction(showWorking_);
+        menu->addAction(copyResult_);
+        menu->popup(label.mapToGlobal(at));
     }
 
     formPersegi& window_;

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,27 @@ TEST_F(WorkingWindowTest, MenusOfferTheEntries) {
     EXPECT_TRUE(entries.contains(QStringLiteral("Copy result")));
     EXPECT_GT(entries.size(), 4) << "the box's own entries stay";
     menu->close();
+
+    // The result labels can be selected, which would bring the toolkit's menu of the selection
+    // alone, and run it modally: the entries are read from whichever menu comes up.
+    for (const char* name : {"Label8", "Label9"}) {
+        auto* label = window->findChild<QLabel*>(QLatin1String(name));
+        QStringList labelEntries;
+        QTimer::singleShot(0, [&labelEntries] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (const QAction* action : popup->actions()) {
+                    labelEntries.append(action->text());
+                }
+                popup->close();
+            }
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                label->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(label, &click);
+        QApplication::processEvents();
+        EXPECT_TRUE(labelEntries.contains(QStringLiteral("Show working"))) << name;
+        EXPECT_TRUE(labelEntries.contains(QStringLiteral("Copy"))) << name;
+    }
 }
 
 TEST_F(WorkingWindowTest, CopiesAndSavesTheWholeSheet) {

@@ -1,0 +1,91 @@
+#include "font_fitting.h"
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qreal kStepPoints = 0.25;
+// Below this, in pixels, letters stop being legible at all; a text that does not fit even so
+// shows in it, cut, rather than as dots.
+constexpr qreal kSmallestPixels = 6;
+
+qreal pointSizeOf(const QFont& font) {
+    return font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
+}
+
+bool allFit(const QFont& font, const std::vector<LabelTexts>& uses) {
+    return std::all_of(uses.begin(), uses.end(), [&](const LabelTexts& use) {
+        const QFontMetricsF metrics(font, use.label);
+        const QRectF room = textRoom(*use.label);
+        // A label whose text can be selected lays it out as a document, which it centres only
+        // while the whole line fits; a taller line starts at the top and loses its foot.
+        if (use.label->textInteractionFlags() != Qt::NoTextInteraction &&
+            std::max(metrics.height(), metrics.lineSpacing()) > room.height()) {
+            return false;
+        }
+        return std::all_of(use.texts.begin(), use.texts.end(), [&](const QString& text) {
+            return fitsOnOneLine(metrics, room, use.label->alignment(), text);
+        });
+    });
+}
+
+} // namespace
+
+QRectF textRoom(const QLabel& label) {
+    QRectF room = label.contentsRect();
+    room.adjust(label.margin(), label.margin(), -label.margin(), -label.margin());
+    for (const QLineEdit* box :
+         label.parentWidget()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+        if (box->geometry().intersects(label.geometry())) {
+            room.setRight(std::min(room.right(), qreal(box->x() - label.x())));
+        }
+    }
+    return room;
+}
+
+bool fitsOnOneLine(const QFontMetricsF& metrics, const QRectF& room, Qt::Alignment alignment,
+                   const QString& text) {
+    const qreal advance = metrics.horizontalAdvance(text);
+    qreal left = room.left();
+    if (alignment & Qt::AlignHCenter) {
+        left += (room.width() - advance) / 2;
+    } else if (alignment & Qt::AlignRight) {
+        left = room.right() - advance;
+    }
+    // A label centres the line's full height, ascent and descent, whatever the glyphs.
+    qreal top = room.top() + (room.height() - metrics.height()) / 2;
+    if (alignment & Qt::AlignTop) {
+        top = room.top();
+    } else if (alignment & Qt::AlignBottom) {
+        top = room.bottom() - metrics.height();
+    }
+    const QRectF ink = metrics.tightBoundingRect(text).translated(left, top + metrics.ascent());
+    return advance <= room.width() && ink.left() >= room.left() && ink.right() <= room.right() &&
+           ink.top() >= room.top() && ink.bottom() <= room.bottom();
+}
+
+QFont fontFittingLabels(QFont font, const std::vector<LabelTexts>& uses) {
+    const qreal pixelsPerPoint =
+        uses.empty() ? 96.0 / 72 : uses.front().label->logicalDpiY() / 72.0;
+    const qreal smallest = kSmallestPixels / pixelsPerPoint;
+    for (qreal size = pointSizeOf(font); size > smallest; size -= kStepPoints) {
+        font.setPointSizeF(size);
+        if (allFit(font, uses)) {
+            return font;
+        }
+    }
+    font.setPointSizeF(smallest);
+    return font;
+}
+
+QFont fontForText(const QLabel& label, const QFont& full, const QString& text) {
+    if (QFontMetricsF(full, &label).horizontalAdvance(text) <= textRoom(label).width()) {
+        return full;
+    }
+    return fontFittingLabels(full, {{&label, {text}}});
+}

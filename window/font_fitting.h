@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFont>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QLabel;
+class QFontMetricsF;
+
+// The design gives every label a fixed size in pixels, measured for a 96-DPI font; at a larger
+// font DPI the same point size needs more pixels than the label has. These fit a label's font
+// to the texts it shows, so that no glyph is cut, without moving or resizing anything.
+
+// The part of a label that its text may fill: the contents, less the right end where a sibling
+// box lies on top of it, as the design has it beside the captions.
+[[nodiscard]] QRectF textRoom(const QLabel& label);
+
+// Whether text, laid out on one line in room with alignment as a label draws it, keeps every
+// glyph inside the room, its ink above the baseline and its descent below included.
+[[nodiscard]] bool fitsOnOneLine(const QFontMetricsF& metrics, const QRectF& room,
+                                 Qt::Alignment alignment, const QString& text);
+
+// A label and every text it may be asked to show.
+struct LabelTexts {
+    const QLabel* label;
+    QStringList texts;
+};
+
+// font made smaller, a quarter point at a time, until each label shows each of its texts
+// whole in it; no smaller than a size that can still be read, where nothing larger fits.
+[[nodiscard]] QFont fontFittingLabels(QFont font, const std::vector<LabelTexts>& uses);
+
+// The largest font, up to full, in which label shows text whole. The common case, a text that
+// fits in full, costs one width measurement; only a longer text pays for the search.
+[[nodiscard]] QFont fontForText(const QLabel& label, const QFont& full, const QString& text);
