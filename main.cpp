@@ -1,8 +1,10 @@
 // The program's start: the command line chooses what runs. With no argument it is the window.
+#include "batch.h"
 #include "formPersegi.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -46,6 +48,17 @@ int main(int argc, char* argv[]) {
                        "default.txt in the working directory."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption batch(
+        QStringLiteral("batch"),
+        QStringLiteral("Checks every beam of the schedule in FILE, a CSV file with a header row "
+                       "(- reads standard input), and writes the results as CSV to standard "
+                       "output. Needs no display and leaves default.txt alone."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption working(
+        QStringLiteral("working"),
+        QStringLiteral("With --batch: adds the working of the analysis to every row."));
+    parser.addOption(batch);
+    parser.addOption(working);
     if (!parser.parse(argumentsOf(argc, argv))) {
         return usageError(parser.errorText());
     }
@@ -61,6 +74,14 @@ int main(int argc, char* argv[]) {
     if (!parser.positionalArguments().isEmpty()) {
         return usageError(QStringLiteral("Unexpected argument '%1'.")
                               .arg(parser.positionalArguments().constFirst()));
+    }
+    if (parser.isSet(batch)) {
+        BatchOptions options;
+        options.working = parser.isSet(working);
+        return batchMode(QFile::encodeName(parser.value(batch)).toStdString(), options);
+    }
+    if (parser.isSet(working)) {
+        return usageError(QStringLiteral("Option 'working' needs option 'batch'."));
     }
     return windowMode(argc, argv);
 }

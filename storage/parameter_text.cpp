@@ -22,40 +22,6 @@ bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
-std::string_view withoutBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-// The field as it can stand inside a one-line message: control characters would break the
-// line or vanish, and a long field would swamp the sentence, so it is cut on a character
-// boundary and marked as cut.
-std::string excerptOf(std::string_view field) {
-    std::size_t length = field.size();
-    const bool cut = length > kExcerptBytes;
-    if (cut) {
-        length = kExcerptBytes;
-        while (length > 0 && (static_cast<unsigned char>(field[length]) & 0xC0U) == 0x80U) {
-            --length;
-        }
-    }
-    std::string excerpt;
-    excerpt.reserve(length + 3);
-    for (const char c : field.substr(0, length)) {
-        const auto byte = static_cast<unsigned char>(c);
-        excerpt += (byte < 0x20U || byte == 0x7FU) ? '?' : c;
-    }
-    if (cut) {
-        excerpt += "\u2026";
-    }
-    return excerpt;
-}
-
 std::size_t digitRun(std::string_view text, std::size_t from) {
     std::size_t end = from;
     while (end < text.size() && isDigit(text[end])) {
@@ -134,6 +100,39 @@ StorageError textError(Kind kind, int valueNumber, std::string detail) {
 }
 
 } // namespace
+
+std::string_view withoutBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Control characters would break the line or vanish, and a long field would swamp the
+// sentence, so it is cut on a character boundary and marked as cut.
+std::string excerptOf(std::string_view field) {
+    std::size_t length = field.size();
+    const bool cut = length > kExcerptBytes;
+    if (cut) {
+        length = kExcerptBytes;
+        while (length > 0 && (static_cast<unsigned char>(field[length]) & 0xC0U) == 0x80U) {
+            --length;
+        }
+    }
+    std::string excerpt;
+    excerpt.reserve(length + 3);
+    for (const char c : field.substr(0, length)) {
+        const auto byte = static_cast<unsigned char>(c);
+        excerpt += (byte < 0x20U || byte == 0x7FU) ? '?' : c;
+    }
+    if (cut) {
+        excerpt += "\u2026";
+    }
+    return excerpt;
+}
 
 std::variant<double, StorageError::Kind> fieldValue(std::string_view field) {
     bool negative = false;

@@ -2,7 +2,7 @@
 
 # The Debian packages that building, testing and packaging the program need.
 RCBEAM_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-                       qt6-qpa-plugins fonts-dejavu-core)
+                       qt6-qpa-plugins fonts-dejavu-core libcsv-dev)
 RCBEAM_TEST_PACKAGES=("${RCBEAM_BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev clang
                       libclang-rt-14-dev clang-format desktop-file-utils appstream dpkg-dev file
                       locales)
