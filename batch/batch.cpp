@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 #include <utility>
@@ -170,6 +171,15 @@ void addSentence(std::string& note, const std::string& sentence) {
     note += sentence;
 }
 
+// The bytes that oblige a field to be quoted, as a table: the check runs on every field written.
+constexpr std::array<bool, 256> kQuoteObliging = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {',', '"', '\n', '\r'}) {
+        table[c] = true;
+    }
+    return table;
+}();
+
 bool needsQuotes(std::string_view text) {
     if (text.empty()) {
         return false;
@@ -177,12 +187,11 @@ bool needsQuotes(std::string_view text) {
     if (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t') {
         return true;
     }
+    bool obliged = false;
     for (const char c : text) {
-        if (c == ',' || c == '"' || c == '\n' || c == '\r') {
-            return true;
-        }
+        obliged |= kQuoteObliging[static_cast<unsigned char>(c)];
     }
-    return false;
+    return obliged;
 }
 
 std::string systemReason(int error) {
@@ -286,9 +295,14 @@ void appendCsvField(std::string& out, std::string_view text) {
 }
 
 void appendNumber(std::string& out, double value) {
-    // 24 characters hold the longest shortest form, as -2.2250738585072014e-308.
-    char digits[32];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    // The shortest digits that read back as the value, in plain decimal form over the range of
+    // an engineer's quantities (a force of 400000 N, not 4e+05), in exponent form beyond it.
+    const double magnitude = std::fabs(value);
+    const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15);
+    char digits[64];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, value,
+                      plain ? std::chars_format::fixed : std::chars_format::general);
     out.append(digits, written.ptr);
 }
 

@@ -61,7 +61,8 @@ struct OutputColumn {
 // blanks at an end, which many readers would drop), quotes doubled.
 void appendCsvField(std::string& out, std::string_view text);
 
-// The shortest text that reads back as the same double.
+// The shortest digits that read back as the same double; plain decimal form from 0.0001 up to
+// 1e15, exponent form beyond.
 void appendNumber(std::string& out, double value);
 
 // How a run over a schedule ended.

@@ -363,14 +363,25 @@ TEST(BatchWorking, ARowWithoutAResultShowsNoWorking) {
     }
 }
 
-TEST(BatchOutput, ANumberIsTheShortestTextOfItsDouble) {
+TEST(BatchOutput, ANumberIsTheShortestDigitsOfItsDouble) {
     struct Case {
         double value;
         std::string_view text;
     };
-    const Case cases[] = {{363.4037, "363.4037"}, {0.1 + 0.2, "0.30000000000000004"},
-                          {-0.0, "-0"},           {1e300, "1e+300"},
-                          {5e-324, "5e-324"},     {25, "25"}};
+    const Case cases[] = {
+        {363.4037, "363.4037"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {400000, "400000"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {123456789012345.67, "123456789012345.67"},
+        {1e15, "1e+15"},
+        {-0.0, "-0"},
+        {1e300, "1e+300"},
+        {5e-324, "5e-324"},
+        {-2.2250738585072014e-308, "-2.2250738585072014e-308"},
+        {25, "25"},
+    };
     for (const Case& c : cases) {
         std::string out;
         appendNumber(out, c.value);
