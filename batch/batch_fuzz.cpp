@@ -137,11 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     checkRows(input, whole, options);
 
-    // The same bytes over and over, some megabytes of them: what the run holds must stay within
-    // its bound all the way (runOver checks it after every piece).
-    if ((control & 0x30U) == 0x30U && !input.empty()) {
-        const int copies = static_cast<int>((3 * kRecordLimit) / input.size()) + 1;
-        (void)runOver(input, options, 4096, copies, false);
+    // Now and then the same bytes over and over, past the record limit, so that a quote left
+    // open overruns it: what the run holds must stay within its bound all the way (runOver
+    // checks it after every piece).
+    if ((control & 0x7FU) == 0x3FU && !input.empty()) {
+        const int copies = static_cast<int>((kRecordLimit + (kRecordLimit / 4)) / input.size()) + 1;
+        (void)runOver(input, options, std::size_t{64} << 10, copies, false);
     }
     return 0;
 }

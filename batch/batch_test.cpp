@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -306,6 +307,29 @@ TEST(BatchBadRows, AFieldPastTheLimitIsCutOffAndTheNextLineIsRead) {
                                       "open?); the rest of its line is not read.");
     EXPECT_EQ(table[2][0], "B3");
     EXPECT_EQ(cell(table, 2, "Mn (kN-m)"), shortest(kExample1Mn));
+}
+
+// Streaming: what the run holds stays bounded by the record limit, also when a quote left open
+// makes a long stretch of the file one field; reading goes on at the line after the limit.
+TEST(BatchBadRows, MemoryStaysBoundedOverALongInput) {
+    ScheduleRun run("schedule.csv", {},
+                    [](std::string_view) { return std::optional<std::string>(); });
+    ASSERT_TRUE(run.feed("mark,b,d',A's,d,As,fy,fc\n\"B0,"));
+    const std::string row = "B1,300,50,600,500,2000,400,25\n";
+    std::size_t rows = 0;
+    std::size_t largest = 0;
+    for (std::size_t fed = 0; fed < 8 * kRecordLimit; fed += row.size()) {
+        ASSERT_TRUE(run.feed(row));
+        largest = std::max(largest, run.heldBytes());
+        ++rows;
+    }
+    EXPECT_LE(largest, 3 * kRecordLimit);
+    const BatchOutcome outcome = run.finish();
+    EXPECT_EQ(outcome.status, kSomeRowsLackAResult);
+    EXPECT_EQ(outcome.rowsWithoutResult, 1U) << "the one overlong row";
+    // The rows within the first megabyte after the quote are its field; the next line is read.
+    const std::size_t swallowed = kRecordLimit / row.size();
+    EXPECT_NEAR(static_cast<double>(outcome.rows), static_cast<double>(rows - swallowed), 2);
 }
 
 // Columns of the working, and the worked examples' working as the analysis lists it: every

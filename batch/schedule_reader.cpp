@@ -9,12 +9,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // libcsv grows its field buffer by this much at a time; a larger step keeps a long field from
 // costing thousands of reallocations.
-constexpr std::size_t kGrowthStep = 4096;
+constexpr std::size_t kGrowthStep = std::size_t{64} << 10;
 
 // libcsv takes no context for its allocator. Refusing to grow past the limit makes it stop with
 // CSV_ENOMEM at that field, which the reader turns into a TooLong record.
 void* boundedRealloc(void* block, std::size_t size) {
-    return size > kRecordLimit + kGrowthStep ? nullptr : std::realloc(block, size);
+    return size > kRecordLimit ? nullptr : std::realloc(block, size);
 }
 
 // Blanks around an unquoted field are part of its text, as RFC 4180 has it: the columns that

@@ -37,10 +37,10 @@ struct DecimalForm {
     std::string_view exponentDigits;
 };
 
-// The parts of an unsigned decimal number that is the whole of the text, or nothing. from_chars
-// alone would also take "inf", "nan" and a number followed by other text.
-std::optional<DecimalForm> decimalFormOf(std::string_view text) {
-    DecimalForm form;
+// Whether the text is wholly an unsigned decimal number, with its parts. from_chars alone would
+// also take "inf", "nan" and a number followed by other text. The parts go into the caller's
+// record: every value of a schedule passes here, and a returned record costs a copy each time.
+bool readDecimalForm(std::string_view text, DecimalForm& form) {
     std::size_t at = 0;
     form.integerDigits = text.substr(at, digitRun(text, at));
     at += form.integerDigits.size();
@@ -50,7 +50,7 @@ std::optional<DecimalForm> decimalFormOf(std::string_view text) {
         at += form.fractionDigits.size();
     }
     if (form.integerDigits.empty() && form.fractionDigits.empty()) {
-        return std::nullopt;
+        return false;
     }
     if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
         ++at;
@@ -60,14 +60,11 @@ std::optional<DecimalForm> decimalFormOf(std::string_view text) {
         }
         form.exponentDigits = text.substr(at, digitRun(text, at));
         if (form.exponentDigits.empty()) {
-            return std::nullopt;
+            return false;
         }
         at += form.exponentDigits.size();
     }
-    if (at != text.size()) {
-        return std::nullopt;
-    }
-    return form;
+    return at == text.size();
 }
 
 // Whether a number that from_chars found out of range is too large rather than too small: the
@@ -141,8 +138,8 @@ std::variant<double, StorageError::Kind> fieldValue(std::string_view field) {
         negative = unsignedPart.front() == '-';
         unsignedPart.remove_prefix(1);
     }
-    const auto form = decimalFormOf(unsignedPart);
-    if (!form) {
+    DecimalForm form;
+    if (!readDecimalForm(unsignedPart, form)) {
         return Kind::NotANumber;
     }
     double value = 0;
@@ -150,7 +147,7 @@ std::variant<double, StorageError::Kind> fieldValue(std::string_view field) {
     const auto [stop, status] =
         std::from_chars(unsignedPart.data(), end, value, std::chars_format::general);
     if (status == std::errc::result_out_of_range) {
-        if (beyondLargest(*form)) {
+        if (beyondLargest(form)) {
             return Kind::OutOfRange;
         }
         value = 0;
