@@ -187,6 +187,16 @@ double timedPass(benchmark::State& state, Pass&& pass) {
     return total / static_cast<double>(state.iterations());
 }
 
+// A pass over the schedule takes a good part of a second: timed by the pass, a few of them.
+void overTheSchedule(benchmark::internal::Benchmark* benchmark) {
+    benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+}
+
+void withAndWithoutWorking(benchmark::internal::Benchmark* benchmark) {
+    overTheSchedule(benchmark);
+    benchmark->ArgName("working")->Arg(0)->Arg(1);
+}
+
 void setAgainstFloor(benchmark::State& state, double seconds) {
     if (gFloorSeconds > 0) {
         state.counters["x_floor"] = seconds / gFloorSeconds;
@@ -197,7 +207,7 @@ void BM_Floor(benchmark::State& state) {
     const Descriptor output(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     gFloorSeconds = timedPass(state, [&] { floorPass(output.value); });
 }
-BENCHMARK(BM_Floor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Floor)->Apply(overTheSchedule);
 
 int ignoreField(unsigned char /*character*/) {
     return 0;
@@ -229,7 +239,7 @@ void BM_LibcsvAlone(benchmark::State& state) {
     }
     setAgainstFloor(state, seconds);
 }
-BENCHMARK(BM_LibcsvAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_LibcsvAlone)->Apply(overTheSchedule);
 
 void BM_BatchMode(benchmark::State& state) {
     const Descriptor output(::open("/dev/null", O_WRONLY | O_CLOEXEC));
@@ -249,13 +259,7 @@ void BM_BatchMode(benchmark::State& state) {
     }
     setAgainstFloor(state, seconds);
 }
-BENCHMARK(BM_BatchMode)
-    ->ArgName("working")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
+BENCHMARK(BM_BatchMode)->Apply(withAndWithoutWorking);
 
 // The program as a user runs it, in a process of its own, so that its peak resident memory is
 // its own and not the benchmark's.
@@ -292,13 +296,7 @@ void BM_Program(benchmark::State& state) {
     state.counters["peak_rss_MB"] = static_cast<double>(peakKilobytes) / 1024.0;
     setAgainstFloor(state, seconds);
 }
-BENCHMARK(BM_Program)
-    ->ArgName("working")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
+BENCHMARK(BM_Program)->Apply(withAndWithoutWorking);
 
 } // namespace
 
