@@ -126,7 +126,8 @@ std::string recordFaultNote(RecordFault fault) {
 }
 
 std::string fieldCountNote(const ScheduleRecord& row, const ScheduleLayout& layout) {
-    std::string note = "The row has " + std::to_string(row.fieldCount()) + " fields, the header " +
+    std::string note = "The row has " + std::to_string(row.fieldCount()) +
+                       (row.fieldCount() == 1 ? " field" : " fields") + ", the header " +
                        std::to_string(layout.columnCount);
     if (row.fieldCount() < layout.columnCount) {
         // The value whose column comes first among those the row does not reach.

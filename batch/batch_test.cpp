@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                "value b (\"x\") is not a number. value d is empty."},
         BadRow{"TooFewFields", "B2,300,50,600,500,2000,400",
                "The row has 7 fields, the header 8: value fc is missing."},
-        BadRow{"OneField", "B2", "The row has 1 fields, the header 8: value b is missing."},
+        BadRow{"OneField", "B2", "The row has 1 field, the header 8: value b is missing."},
         BadRow{"TooManyFields", "B2,300,50,600,500,2000,400,25,extra",
                "The row has 9 fields, the header 8."},
         BadRow{"CommaInAnUnquotedMark", "B2, left,300,50,600,500,2000,400,25",
