@@ -1,4 +1,5 @@
 // The program's start: the command line chooses what runs. With no argument it is the window.
+#include "batch.h"
 #include "formPersegi.h"
 #include "section_directory.h"
 #include "sheet_page.h"
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QStringList>
@@ -93,6 +95,17 @@ int main(int argc, char* argv[]) {
                        "when default.txt cannot be read or the PDF cannot be written."),
         QStringLiteral("FILE.pdf"));
     parser.addOption(sheet);
+    const QCommandLineOption batch(
+        QStringLiteral("batch"),
+        QStringLiteral("Checks every beam of the schedule in FILE, a CSV file with a header row "
+                       "(- reads standard input), and writes the results as CSV to standard "
+                       "output. Needs no display and leaves default.txt alone."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption working(
+        QStringLiteral("working"),
+        QStringLiteral("With --batch: adds the working of the analysis to every row."));
+    parser.addOption(batch);
+    parser.addOption(working);
     if (!parser.parse(argumentsOf(argc, argv))) {
         return usageError(parser.errorText());
     }
@@ -109,6 +122,14 @@ int main(int argc, char* argv[]) {
     if (!parser.positionalArguments().isEmpty()) {
         return usageError(QStringLiteral("Unexpected argument '%1'.")
                               .arg(parser.positionalArguments().constFirst()));
+    }
+    if (parser.isSet(batch)) {
+        BatchOptions options;
+        options.working = parser.isSet(working);
+        return batchMode(QFile::encodeName(parser.value(batch)).toStdString(), options);
+    }
+    if (parser.isSet(working)) {
+        return usageError(QStringLiteral("Option 'working' needs option 'batch'."));
     }
     if (parser.isSet(sheet)) {
         return sheetMode(argc, argv, parser.value(sheet));

@@ -54,6 +54,24 @@ void BM_AnalyseMixedSections(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyseMixedSections);
 
+// The same calls with the working recorded, for its cost beside the bare analysis above.
+void BM_AnalyseMixedSectionsWithWorking(benchmark::State& state) {
+    if (!reachesEveryCondition()) {
+        state.SkipWithError("the sections no longer reach all four conditions");
+        return;
+    }
+    AnalysisWorking working;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        auto result = analyseSection(kSections[next], working);
+        benchmark::DoNotOptimize(result);
+        benchmark::DoNotOptimize(working);
+        next = (next + 1) % kSections.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AnalyseMixedSectionsWithWorking);
+
 void BM_AnalyseOneSection(benchmark::State& state) {
     const SectionParameters& section = kSections[static_cast<std::size_t>(state.range(0))];
     const auto outcome = analyseSection(section);

@@ -176,6 +176,15 @@ void removeLeftoversIn(const fs::path& directory) {
 
 } // namespace
 
+std::string valueFaultText(std::string_view name, StorageError::Kind kind,
+                           const std::string& excerpt) {
+    std::string text(name);
+    if (kind == StorageError::Kind::OutOfRange) {
+        return text + quoted(excerpt) + " is too large for a number.";
+    }
+    return text + (excerpt.empty() ? " is empty." : quoted(excerpt) + " is not a number.");
+}
+
 std::string StorageError::message() const {
     const std::string reading = "Cannot read " + path + ": ";
     const std::string value = "value " + std::to_string(valueNumber);
@@ -194,10 +203,8 @@ std::string StorageError::message() const {
                                    : std::to_string(valuesFound) + " values") +
                ", seven are needed.";
     case Kind::NotANumber:
-        return reading + value +
-               (detail.empty() ? " is empty." : quoted(detail) + " is not a number.");
     case Kind::OutOfRange:
-        return reading + value + quoted(detail) + " is too large for a number.";
+        return reading + valueFaultText(value, kind, detail);
     case Kind::NotWritten:
         return "Cannot write " + path + ": " +
                withFullStop(detail.empty() ? "it could not be replaced" : detail);

@@ -25,16 +25,6 @@ bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
-std::string_view withoutBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // The code point that opens the text and the number of its bytes. A byte that does not start a
 // well-formed UTF-8 sequence counts as one character of its own, the replacement character.
 std::pair<char32_t, std::size_t> leadingCharacter(std::string_view text) {
@@ -72,31 +62,6 @@ bool printable(char32_t c) {
            category != QChar::Separator_Line && category != QChar::Separator_Paragraph;
 }
 
-// The field as it can stand inside a one-line message: what is not printable text (control
-// characters, bytes that are no UTF-8, invisible marks such as a second byte-order mark) would
-// break the line, vanish or show as a replacement glyph, so it becomes "?"; a long field would
-// swamp the sentence, so it is cut on a character boundary and marked as cut.
-std::string excerptOf(std::string_view field) {
-    std::string excerpt;
-    std::size_t at = 0;
-    while (at < field.size()) {
-        const auto [c, size] = leadingCharacter(field.substr(at));
-        if (at + size > kExcerptBytes) {
-            break;
-        }
-        if (printable(c)) {
-            excerpt.append(field.substr(at, size));
-        } else {
-            excerpt += '?';
-        }
-        at += size;
-    }
-    if (at < field.size()) {
-        excerpt += "\u2026";
-    }
-    return excerpt;
-}
-
 std::size_t digitRun(std::string_view text, std::size_t from) {
     std::size_t end = from;
     while (end < text.size() && isDigit(text[end])) {
@@ -112,10 +77,10 @@ struct DecimalForm {
     std::string_view exponentDigits;
 };
 
-// The parts of an unsigned decimal number that is the whole of the text, or nothing. from_chars
-// alone would also take "inf", "nan" and a number followed by other text.
-std::optional<DecimalForm> decimalFormOf(std::string_view text) {
-    DecimalForm form;
+// Whether the text is wholly an unsigned decimal number, with its parts. from_chars alone would
+// also take "inf", "nan" and a number followed by other text. The parts go into the caller's
+// record: every value of a schedule passes here, and a returned record costs a copy each time.
+bool readDecimalForm(std::string_view text, DecimalForm& form) {
     std::size_t at = 0;
     form.integerDigits = text.substr(at, digitRun(text, at));
     at += form.integerDigits.size();
@@ -125,7 +90,7 @@ std::optional<DecimalForm> decimalFormOf(std::string_view text) {
         at += form.fractionDigits.size();
     }
     if (form.integerDigits.empty() && form.fractionDigits.empty()) {
-        return std::nullopt;
+        return false;
     }
     if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
         ++at;
@@ -135,14 +100,11 @@ std::optional<DecimalForm> decimalFormOf(std::string_view text) {
         }
         form.exponentDigits = text.substr(at, digitRun(text, at));
         if (form.exponentDigits.empty()) {
-            return std::nullopt;
+            return false;
         }
         at += form.exponentDigits.size();
     }
-    if (at != text.size()) {
-        return std::nullopt;
-    }
-    return form;
+    return at == text.size();
 }
 
 // Whether a number that from_chars found out of range is too large rather than too small: the
@@ -176,6 +138,41 @@ StorageError textError(Kind kind, int valueNumber, std::string detail) {
 
 } // namespace
 
+std::string_view withoutBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The field as it can stand inside a one-line message: what is not printable text (control
+// characters, bytes that are no UTF-8, invisible marks such as a second byte-order mark) would
+// break the line, vanish or show as a replacement glyph, so it becomes "?"; a long field would
+// swamp the sentence, so it is cut on a character boundary and marked as cut.
+std::string excerptOf(std::string_view field) {
+    std::string excerpt;
+    std::size_t at = 0;
+    while (at < field.size()) {
+        const auto [c, size] = leadingCharacter(field.substr(at));
+        if (at + size > kExcerptBytes) {
+            break;
+        }
+        if (printable(c)) {
+            excerpt.append(field.substr(at, size));
+        } else {
+            excerpt += '?';
+        }
+        at += size;
+    }
+    if (at < field.size()) {
+        excerpt += "\u2026";
+    }
+    return excerpt;
+}
+
 std::variant<double, StorageError::Kind> fieldValue(std::string_view field) {
     bool negative = false;
     std::string_view unsignedPart = field;
@@ -183,8 +180,8 @@ std::variant<double, StorageError::Kind> fieldValue(std::string_view field) {
         negative = unsignedPart.front() == '-';
         unsignedPart.remove_prefix(1);
     }
-    const auto form = decimalFormOf(unsignedPart);
-    if (!form) {
+    DecimalForm form;
+    if (!readDecimalForm(unsignedPart, form)) {
         return Kind::NotANumber;
     }
     double value = 0;
@@ -192,7 +189,7 @@ std::variant<double, StorageError::Kind> fieldValue(std::string_view field) {
     const auto [stop, status] =
         std::from_chars(unsignedPart.data(), end, value, std::chars_format::general);
     if (status == std::errc::result_out_of_range) {
-        if (beyondLargest(*form)) {
+        if (beyondLargest(form)) {
             return Kind::OutOfRange;
         }
         value = 0;

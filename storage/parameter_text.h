@@ -25,6 +25,12 @@ inline constexpr std::size_t kParameterTextLimit = 4096;
 [[nodiscard]] std::variant<SectionParameters, StorageError>
 parametersFromText(std::string_view text, bool moreFollows);
 
+// The text without the blanks and tabs around it, as the reader takes a value.
+[[nodiscard]] std::string_view withoutBlanks(std::string_view text);
+
+// The field as it can stand inside a one-line message, as the messages quote a bad value.
+[[nodiscard]] std::string excerptOf(std::string_view field);
+
 // A decimal number that makes up the whole of the field: optional sign, digits with at most one
 // point, optional exponent. A magnitude too small for a double gives the nearest value, a
 // subnormal or a signed zero; one too large gives OutOfRange; anything else NotANumber.

@@ -1,0 +1,490 @@
+#include "batch.h"
+
+#include "parameter_file.h"
+#include "parameter_text.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using Kind = StorageError::Kind;
+using W = AnalysisWorking;
+
+// Output is handed on in pieces of about this size.
+constexpr std::size_t kOutputChunk = std::size_t{64} << 10;
+
+std::string_view conditionOf(const RowOutcome& row) {
+    return row.result ? row.result->condition : std::string_view();
+}
+
+void finalDepthCell(const RowOutcome& row, std::string& out) {
+    if (row.result && row.working.a) {
+        appendNumber(out, *row.working.a);
+    }
+}
+
+void momentCell(const RowOutcome& row, std::string& out) {
+    if (row.result) {
+        appendNumber(out, row.result->Mn);
+    }
+}
+
+void conditionCell(const RowOutcome& row, std::string& out) {
+    appendCsvField(out, conditionOf(row));
+}
+
+void noteCell(const RowOutcome& row, std::string& out) {
+    appendCsvField(out, row.note);
+}
+
+// A quantity of the working, shown only where its step ran and the row has a result: the steps
+// of a row without one may have run on values that led nowhere.
+template <std::optional<double> AnalysisWorking::*Field>
+void workingCell(const RowOutcome& row, std::string& out) {
+    if (row.result && row.working.*Field) {
+        appendNumber(out, *(row.working.*Field));
+    }
+}
+
+constexpr OutputColumn kResultColumns[] = {
+    {"a (mm)", finalDepthCell},
+    {"Mn (kN-m)", momentCell},
+    {"condition", conditionCell},
+};
+
+constexpr OutputColumn kWorkingColumns[] = {
+    {"beta1", workingCell<&W::beta1>},
+    {"K (N/mm)", workingCell<&W::K>},
+    {"a2 (mm)", workingCell<&W::a2>},
+    {"Cs2 (N)", workingCell<&W::Cs2>},
+    {"aLimComp (mm)", workingCell<&W::aLimComp>},
+    {"aBal (mm)", workingCell<&W::aBal>},
+    {"a5 (mm)", workingCell<&W::a5>},
+    {"Cs5 (N)", workingCell<&W::Cs5>},
+    {"a7 (mm)", workingCell<&W::a7>},
+    {"Cc (N)", workingCell<&W::Cc>},
+    {"a9 (mm)", workingCell<&W::a9>},
+    {"a10 (mm)", workingCell<&W::a10>},
+    {"T (N)", workingCell<&W::T>},
+    {"Ts (N)", workingCell<&W::Ts>},
+};
+
+constexpr OutputColumn kNoteColumn[] = {{"note", noteCell}};
+
+// The groups of added columns in their order. A group that an option adds names the option;
+// a new option's columns go in as one more line before the note.
+struct ColumnGroup {
+    bool BatchOptions::*enabledBy; // null: always there
+    std::span<const OutputColumn> columns;
+};
+
+constexpr ColumnGroup kColumnGroups[] = {
+    {nullptr, kResultColumns},
+    {&BatchOptions::working, kWorkingColumns},
+    {nullptr, kNoteColumn},
+};
+
+std::string_view trimmedName(std::string_view name) {
+    return withoutBlanks(name);
+}
+
+std::optional<std::size_t> valueOfColumnName(std::string_view name) {
+    for (std::size_t value = 0; value < kExchangeOrder.size(); ++value) {
+        if (name == kExchangeOrder[value].symbol || name == kExchangeOrder[value].label) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string valueName(std::size_t value) {
+    return "value " + std::string(kExchangeOrder[value].symbol);
+}
+
+std::string recordFaultNote(RecordFault fault) {
+    switch (fault) {
+    case RecordFault::None:
+        break;
+    case RecordFault::Quoting:
+        return "The quotes of this row break the CSV rules (a quote inside an unquoted field, or "
+               "text after a closing quote); the rest of its line is not read.";
+    case RecordFault::UnclosedQuote:
+        return "A quote opened in this row is never closed: the row runs to the end of the input.";
+    case RecordFault::TooLong:
+        return "The row holds more than " + std::to_string(kRecordLimit >> 20) +
+               " MiB of text (is a quote left open?); the rest of its line is not read.";
+    }
+    return {};
+}
+
+std::string fieldCountNote(const ScheduleRecord& row, const ScheduleLayout& layout) {
+    std::string note = "The row has " + std::to_string(row.fieldCount()) +
+                       (row.fieldCount() == 1 ? " field" : " fields") + ", the header " +
+                       std::to_string(layout.columnCount);
+    if (row.fieldCount() < layout.columnCount) {
+        // The value whose column comes first among those the row does not reach.
+        std::optional<std::size_t> missing;
+        for (std::size_t value = 0; value < kExchangeOrder.size(); ++value) {
+            const std::size_t column = layout.valueColumn[value];
+            if (column >= row.fieldCount() && (!missing || column < layout.valueColumn[*missing])) {
+                missing = value;
+            }
+        }
+        if (missing) {
+            return note + ": " + valueName(*missing) + " is missing.";
+        }
+    }
+    return note + ".";
+}
+
+std::string noResultNote(const SectionParameters& section, const AnalysisWorking& working) {
+    // Either makes the force of the stress block per millimetre of depth zero, so that no depth
+    // of block can balance the steel: the commonest way to get here, named plainly.
+    if (section.b == 0 || section.fc == 0) {
+        return "No result: b and fc must not be zero.";
+    }
+    const std::string step = "step " + std::to_string(working.failedStep.value_or(0));
+    switch (working.fault.value_or(AnalysisFault::OutOfRange)) {
+    case AnalysisFault::ZeroDivisor:
+        return "No result: " + step + " of the analysis divides by zero.";
+    case AnalysisFault::NegativeRoot:
+        return "No result: " + step +
+               " of the analysis takes the square root of a negative "
+               "number.";
+    case AnalysisFault::OutOfRange:
+        break;
+    }
+    return "No result: " + step + " of the analysis leaves the range of a double.";
+}
+
+void addSentence(std::string& note, const std::string& sentence) {
+    if (!note.empty()) {
+        note += ' ';
+    }
+    note += sentence;
+}
+
+// The bytes that oblige a field to be quoted, as a table: the check runs on every field written.
+constexpr std::array<bool, 256> kQuoteObliging = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {',', '"', '\n', '\r'}) {
+        table[c] = true;
+    }
+    return table;
+}();
+
+bool needsQuotes(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    if (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t') {
+        return true;
+    }
+    bool obliged = false;
+    for (const char c : text) {
+        obliged |= kQuoteObliging[static_cast<unsigned char>(c)];
+    }
+    return obliged;
+}
+
+std::string systemReason(int error) {
+    return std::generic_category().message(error);
+}
+
+} // namespace
+
+std::variant<ScheduleLayout, std::string> layoutOfHeader(const ScheduleRecord& header) {
+    if (header.fault() != RecordFault::None) {
+        return "the header row cannot be read. " + recordFaultNote(header.fault());
+    }
+    if (header.fieldCount() > header.keptCount()) {
+        return "the header has more than " + std::to_string(kHeaderColumnLimit) + " columns.";
+    }
+    ScheduleLayout layout;
+    layout.columnCount = header.fieldCount();
+    std::array<std::optional<std::size_t>, kExchangeOrder.size()> found{};
+    for (std::size_t column = 0; column < header.keptCount(); ++column) {
+        const auto value = valueOfColumnName(trimmedName(header.field(column)));
+        if (!value) {
+            continue;
+        }
+        if (found[*value]) {
+            return "the header names " + std::string(kExchangeOrder[*value].symbol) +
+                   " twice, in columns " + std::to_string(*found[*value] + 1) + " and " +
+                   std::to_string(column + 1) + ".";
+        }
+        found[*value] = column;
+    }
+    std::string missing;
+    for (std::size_t value = 0; value < kExchangeOrder.size(); ++value) {
+        if (found[value]) {
+            layout.valueColumn[value] = *found[value];
+            continue;
+        }
+        missing += missing.empty() ? "" : ", ";
+        missing += std::string(kExchangeOrder[value].symbol) + " (\"" +
+                   std::string(kExchangeOrder[value].symbol) + "\" or \"" +
+                   std::string(kExchangeOrder[value].label) + "\")";
+    }
+    if (!missing.empty()) {
+        return "the header has no column for " + missing + ".";
+    }
+    return layout;
+}
+
+void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOutcome& outcome) {
+    outcome.result.reset();
+    outcome.note.clear();
+    if (row.fault() != RecordFault::None) {
+        outcome.note = recordFaultNote(row.fault());
+        return;
+    }
+    if (row.fieldCount() != layout.columnCount) {
+        outcome.note = fieldCountNote(row, layout);
+        return;
+    }
+    SectionParameters section{};
+    for (std::size_t value = 0; value < kExchangeOrder.size(); ++value) {
+        const std::string_view field = withoutBlanks(row.field(layout.valueColumn[value]));
+        const auto number = fieldValue(field);
+        if (const auto* kind = std::get_if<Kind>(&number)) {
+            addSentence(outcome.note, valueFaultText(valueName(value), *kind, excerptOf(field)));
+            continue;
+        }
+        section.*kExchangeOrder[value].member = std::get<double>(number);
+    }
+    if (!outcome.note.empty()) {
+        return;
+    }
+    outcome.result = analyseSection(section, outcome.working);
+    if (!outcome.result) {
+        outcome.note = noResultNote(section, outcome.working);
+    }
+}
+
+std::vector<OutputColumn> outputColumns(const BatchOptions& options) {
+    std::vector<OutputColumn> columns;
+    for (const ColumnGroup& group : kColumnGroups) {
+        if (group.enabledBy == nullptr || options.*group.enabledBy) {
+            columns.insert(columns.end(), group.columns.begin(), group.columns.end());
+        }
+    }
+    return columns;
+}
+
+void appendCsvField(std::string& out, std::string_view text) {
+    if (!needsQuotes(text)) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
+    }
+    out += '"';
+}
+
+void appendNumber(std::string& out, double value) {
+    // The shortest digits that read back as the value, in plain decimal form over the range of
+    // an engineer's quantities (a force of 400000 N, not 4e+05), in exponent form beyond it.
+    const double magnitude = std::fabs(value);
+    const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15);
+    char digits[64];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, value,
+                      plain ? std::chars_format::fixed : std::chars_format::general);
+    out.append(digits, written.ptr);
+}
+
+ScheduleRun::ScheduleRun(std::string sourceName, const BatchOptions& options, Write write)
+    : sourceName_(std::move(sourceName)), columns_(outputColumns(options)),
+      write_(std::move(write)),
+      reader_([this](const ScheduleRecord& record) { onRecord(record); }) {
+    reader_.setKeptFields(kHeaderColumnLimit);
+    out_.reserve(kOutputChunk + 4096);
+}
+
+void ScheduleRun::onRecord(const ScheduleRecord& record) {
+    if (result_.status == kNothingProcessed) {
+        return;
+    }
+    if (!layout_) {
+        onHeader(record);
+    } else {
+        onRow(record);
+    }
+}
+
+void ScheduleRun::onHeader(const ScheduleRecord& header) {
+    auto layout = layoutOfHeader(header);
+    if (auto* failure = std::get_if<std::string>(&layout)) {
+        fail("Cannot read " + sourceName_ + ": " + *failure);
+        return;
+    }
+    layout_ = std::get<ScheduleLayout>(layout);
+    // A data row needs no more fields than the header has; more are only counted.
+    reader_.setKeptFields(layout_->columnCount);
+    for (std::size_t column = 0; column < header.keptCount(); ++column) {
+        if (column != 0) {
+            out_ += ',';
+        }
+        appendCsvField(out_, header.field(column));
+    }
+    for (const OutputColumn& column : columns_) {
+        out_ += ',';
+        appendCsvField(out_, column.header);
+    }
+    out_ += "\r\n";
+    flushIfFull();
+}
+
+void ScheduleRun::onRow(const ScheduleRecord& row) {
+    outcomeOfRow(row, *layout_, outcome_);
+    ++result_.rows;
+    if (!outcome_.result) {
+        ++result_.rowsWithoutResult;
+    }
+    for (std::size_t column = 0; column < layout_->columnCount; ++column) {
+        if (column != 0) {
+            out_ += ',';
+        }
+        if (column < row.keptCount()) {
+            appendCsvField(out_, row.field(column));
+        }
+    }
+    for (const OutputColumn& column : columns_) {
+        out_ += ',';
+        column.appendCell(outcome_, out_);
+    }
+    out_ += "\r\n";
+    flushIfFull();
+}
+
+void ScheduleRun::flushIfFull() {
+    if (out_.size() >= kOutputChunk) {
+        flush();
+    }
+}
+
+void ScheduleRun::flush() {
+    if (out_.empty() || result_.status == kNothingProcessed) {
+        return;
+    }
+    if (const auto failure = write_(out_)) {
+        fail("Cannot write the results: " + *failure + ".");
+    }
+    out_.clear();
+}
+
+void ScheduleRun::fail(std::string failure) {
+    result_.status = kNothingProcessed;
+    result_.failure = std::move(failure);
+    out_.clear();
+}
+
+bool ScheduleRun::feed(std::string_view bytes) {
+    if (result_.status != kNothingProcessed) {
+        reader_.feed(bytes);
+    }
+    return result_.status != kNothingProcessed;
+}
+
+BatchOutcome ScheduleRun::finish(const std::optional<std::string>& readFailure) {
+    if (readFailure) {
+        // The rows read whole are written; the one being read may be cut, so it is left out.
+        flush();
+        if (result_.status != kNothingProcessed) {
+            fail("Cannot read " + sourceName_ + ": " + *readFailure + ".");
+        }
+        return result_;
+    }
+    if (result_.status != kNothingProcessed) {
+        reader_.finish();
+    }
+    if (result_.status != kNothingProcessed && !layout_) {
+        fail("Cannot read " + sourceName_ + ": it holds no header row.");
+    }
+    flush();
+    if (result_.status != kNothingProcessed && result_.rowsWithoutResult > 0) {
+        result_.status = kSomeRowsLackAResult;
+    }
+    return result_;
+}
+
+std::size_t ScheduleRun::heldBytes() const {
+    return reader_.heldBytes() + out_.capacity() + outcome_.note.capacity();
+}
+
+namespace {
+
+// Every byte, unless the system refuses; the reason then.
+std::optional<std::string> writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return systemReason(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return std::nullopt;
+}
+
+void complain(const std::string& line) {
+    std::fprintf(stderr, "rcbeam: %s\n", line.c_str());
+}
+
+} // namespace
+
+int batchMode(const std::string& file, const BatchOptions& options) {
+    const bool standardInput = file == "-";
+    const std::string sourceName = standardInput ? "standard input" : file;
+    const int descriptor =
+        standardInput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        complain("Cannot read " + sourceName + ": " + systemReason(errno) + ".");
+        return kNothingProcessed;
+    }
+    ScheduleRun run(sourceName, options,
+                    [](std::string_view bytes) { return writeAll(STDOUT_FILENO, bytes); });
+    std::optional<std::string> readFailure;
+    std::vector<char> buffer(kOutputChunk);
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            readFailure = systemReason(errno);
+            break;
+        }
+        if (count == 0 ||
+            !run.feed(std::string_view(buffer.data(), static_cast<std::size_t>(count)))) {
+            break;
+        }
+    }
+    if (!standardInput) {
+        ::close(descriptor);
+    }
+    const BatchOutcome outcome = run.finish(readFailure);
+    if (outcome.status == kNothingProcessed) {
+        complain(outcome.failure);
+    } else if (outcome.rowsWithoutResult > 0) {
+        complain(std::to_string(outcome.rowsWithoutResult) + " of " + std::to_string(outcome.rows) +
+                 " rows have no result; the note column says why.");
+    }
+    return outcome.status;
+}

@@ -1,0 +1,303 @@
+// The batch mode over a schedule of a million beams, beside a floor in the same run: a bare loop
+// that reads the same file, converts its seven values with from_chars and writes each row back
+// with one number. x_floor is the time of a benchmark over the floor's; peak_rss_MB is the peak
+// resident memory of the program itself running the schedule.
+
+#include "batch.h"
+#include "scratch_directory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRows = 1'000'000;
+constexpr std::size_t kChunk = std::size_t{64} << 10;
+constexpr const char* kSchedule = "schedule.csv";
+
+// A schedule as an office exports it: a mark and a level, the seven values from the sizes and
+// grades in use, now and then a remark that needs quotes.
+std::string scheduleText() {
+    std::mt19937 engine(20240611);
+    const auto pick = [&engine](const auto& options) {
+        return options[engine() % std::size(options)];
+    };
+    const int widths[] = {200, 250, 300, 350, 400, 450, 500, 600};
+    const int covers[] = {40, 50, 60, 65, 75};
+    const int topBars[] = {0, 157, 226, 402, 603, 804, 1206, 1608};
+    const int depths[] = {300, 350, 400, 450, 500, 550, 600, 700, 800, 900};
+    const int bottomBars[] = {402, 603, 804, 1206, 1608, 2413, 3217, 4021, 4926, 6434};
+    const int grades[] = {240, 400, 420, 500};
+    const char* concretes[] = {"20", "25", "27.5", "30", "32", "35", "40", "45", "50"};
+    const char* remarks[] = {"",
+                             "",
+                             "",
+                             "",
+                             "typical",
+                             "\"edge beam, level change\"",
+                             "\"see detail \"\"A\"\"\"",
+                             "cantilever"};
+    std::string text = "mark,level,b (mm),d' (mm),A's (mm2),d (mm),As (mm2),fy (MPa),fc (MPa),"
+                       "remark\r\n";
+    text.reserve(std::size_t{kRows} * 56);
+    for (int row = 0; row < kRows; ++row) {
+        text += 'B';
+        text += std::to_string(row + 1);
+        text += ",L";
+        text += std::to_string(1 + engine() % 40);
+        for (const int value : {pick(widths), pick(covers), pick(topBars), pick(depths),
+                                pick(bottomBars), pick(grades)}) {
+            text += ',';
+            text += std::to_string(value);
+        }
+        text += ',';
+        text += pick(concretes);
+        text += ",";
+        text += pick(remarks);
+        text += "\r\n";
+    }
+    return text;
+}
+
+const std::string& schedulePath() {
+    static const ScratchDirectory directory;
+    static const std::string path = [] {
+        const std::string full = (directory.path() / kSchedule).string();
+        // Made in a child, so that the 50 MB of text never count in this process's peak
+        // memory, which the program's children start from.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::_exit(writeBytes(full, scheduleText()) ? 0 : 1);
+        }
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fputs("cannot write the schedule\n", stderr);
+            std::abort();
+        }
+        return full;
+    }();
+    return path;
+}
+
+struct Descriptor {
+    explicit Descriptor(int value) : value(value) {}
+    ~Descriptor() {
+        if (value >= 0) {
+            ::close(value);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int value;
+};
+
+void writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written <= 0) {
+            std::abort();
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// Reads the schedule in chunks and hands each on.
+template <class Consume>
+void readSchedule(Consume&& consume) {
+    const Descriptor input(::open(schedulePath().c_str(), O_RDONLY | O_CLOEXEC));
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        const ssize_t count = ::read(input.value, buffer.data(), buffer.size());
+        if (count <= 0) {
+            break;
+        }
+        consume(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+    }
+}
+
+// The floor: lines split at LF, fields at commas (the schedule's quoted remarks stand after
+// the values), the seven values converted, each line written back with one number.
+void floorPass(int output) {
+    std::string carry;
+    std::string out;
+    out.reserve(kChunk + 4096);
+    bool header = true;
+    readSchedule([&](std::string_view chunk) {
+        carry.append(chunk);
+        std::string_view rest(carry);
+        for (std::size_t end = rest.find('\n'); end != std::string_view::npos;
+             end = rest.find('\n')) {
+            const std::string_view line = rest.substr(0, end);
+            rest.remove_prefix(end + 1);
+            if (header) {
+                header = false;
+                continue;
+            }
+            double values[7] = {};
+            std::size_t at = 0;
+            for (int field = 0; field < 9; ++field) {
+                const std::size_t comma = line.find(',', at);
+                if (field >= 2) {
+                    std::from_chars(line.data() + at, line.data() + comma, values[field - 2]);
+                }
+                at = comma + 1;
+            }
+            out.append(line.substr(0, line.size() - 1));
+            out += ',';
+            char digits[32];
+            out.append(digits,
+                       std::to_chars(digits, digits + sizeof digits, values[0] * values[6]).ptr);
+            out += "\r\n";
+            if (out.size() >= kChunk) {
+                writeAll(output, out);
+                out.clear();
+            }
+        }
+        carry.erase(0, carry.size() - rest.size());
+    });
+    writeAll(output, out);
+}
+
+double gFloorSeconds = 0;
+
+template <class Pass>
+double timedPass(benchmark::State& state, Pass&& pass) {
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        pass();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        total += took.count();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+    return total / static_cast<double>(state.iterations());
+}
+
+// A pass over the schedule takes a good part of a second: timed by the pass, a few of them.
+void overTheSchedule(benchmark::internal::Benchmark* benchmark) {
+    benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+}
+
+void withAndWithoutWorking(benchmark::internal::Benchmark* benchmark) {
+    overTheSchedule(benchmark);
+    benchmark->ArgName("working")->Arg(0)->Arg(1);
+}
+
+void setAgainstFloor(benchmark::State& state, double seconds) {
+    if (gFloorSeconds > 0) {
+        state.counters["x_floor"] = seconds / gFloorSeconds;
+    }
+}
+
+void BM_Floor(benchmark::State& state) {
+    const Descriptor output(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    gFloorSeconds = timedPass(state, [&] { floorPass(output.value); });
+}
+BENCHMARK(BM_Floor)->Apply(overTheSchedule);
+
+int ignoreField(unsigned char /*character*/) {
+    return 0;
+}
+
+// libcsv alone, set up as the schedule reader sets it up, with callbacks that only count.
+void BM_LibcsvAlone(benchmark::State& state) {
+    std::size_t fields = 0;
+    std::size_t records = 0;
+    const double seconds = timedPass(state, [&] {
+        csv_parser parser;
+        csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI);
+        csv_set_space_func(&parser, ignoreField);
+        const auto onField = [](void*, std::size_t, void* count) {
+            ++*static_cast<std::size_t*>(count);
+        };
+        const auto onRecord = [](int, void* count) { ++*(static_cast<std::size_t*>(count) + 1); };
+        std::size_t counts[2] = {};
+        readSchedule([&](std::string_view chunk) {
+            csv_parse(&parser, chunk.data(), chunk.size(), onField, onRecord, counts);
+        });
+        csv_fini(&parser, onField, onRecord, counts);
+        csv_free(&parser);
+        fields = counts[0];
+        records = counts[1];
+    });
+    if (records != kRows + 1 || fields != records * 10) {
+        state.SkipWithError("libcsv did not read the schedule as written");
+    }
+    setAgainstFloor(state, seconds);
+}
+BENCHMARK(BM_LibcsvAlone)->Apply(overTheSchedule);
+
+void BM_BatchMode(benchmark::State& state) {
+    const Descriptor output(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    BatchOptions options;
+    options.working = state.range(0) != 0;
+    BatchOutcome outcome;
+    const double seconds = timedPass(state, [&] {
+        ScheduleRun run(kSchedule, options, [&output](std::string_view bytes) {
+            writeAll(output.value, bytes);
+            return std::optional<std::string>();
+        });
+        readSchedule([&run](std::string_view chunk) { run.feed(chunk); });
+        outcome = run.finish();
+    });
+    if (outcome.status != kEveryRowHasAResult || outcome.rows != kRows) {
+        state.SkipWithError("the schedule did not give a result for every row");
+    }
+    setAgainstFloor(state, seconds);
+}
+BENCHMARK(BM_BatchMode)->Apply(withAndWithoutWorking);
+
+// The program as a user runs it, in a process of its own, so that its peak resident memory is
+// its own and not the benchmark's.
+void BM_Program(benchmark::State& state) {
+    const bool working = state.range(0) != 0;
+    long peakKilobytes = 0;
+    int status = -1;
+    const double seconds = timedPass(state, [&] {
+        std::vector<std::string> arguments = {RCBEAM_BINARY, "--batch", schedulePath()};
+        if (working) {
+            arguments.emplace_back("--working");
+        }
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        // fork, not posix_spawn: a child that shares this process's memory until it starts the
+        // program would inherit its peak, which the program's own peak is then measured with.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int output = ::open("/dev/null", O_WRONLY);
+            ::dup2(output, STDOUT_FILENO);
+            ::execv(RCBEAM_BINARY, argv.data());
+            ::_exit(127);
+        }
+        rusage usage{};
+        ::wait4(child, &status, 0, &usage);
+        peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
+    });
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != kEveryRowHasAResult) {
+        state.SkipWithError("the program did not give a result for every row");
+    }
+    state.counters["peak_rss_MB"] = static_cast<double>(peakKilobytes) / 1024.0;
+    setAgainstFloor(state, seconds);
+}
+BENCHMARK(BM_Program)->Apply(withAndWithoutWorking);
+
+} // namespace
+
+BENCHMARK_MAIN();

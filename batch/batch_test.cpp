@@ -1,0 +1,447 @@
+#include "batch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Table = std::vector<std::vector<std::string>>;
+
+struct Finished {
+    std::string output;
+    BatchOutcome outcome;
+};
+
+Finished runOver(std::string_view input, BatchOptions options, std::size_t piece) {
+    Finished run;
+    ScheduleRun schedule("schedule.csv", options, [&run](std::string_view bytes) {
+        run.output += bytes;
+        return std::optional<std::string>();
+    });
+    for (std::size_t at = 0; at < input.size(); at += piece) {
+        if (!schedule.feed(input.substr(at, piece))) {
+            break;
+        }
+    }
+    run.outcome = schedule.finish();
+    return run;
+}
+
+// The run over the whole input at once; the same input fed a byte at a time must give the same
+// bytes, wherever a field, a quote, a line end or the byte-order mark is cut.
+Finished runOver(std::string_view input, BatchOptions options = {}) {
+    Finished whole = runOver(input, options, input.size() + 1);
+    const Finished bytewise = runOver(input, options, 1);
+    EXPECT_EQ(bytewise.output, whole.output) << "fed a byte at a time";
+    EXPECT_EQ(bytewise.outcome.status, whole.outcome.status) << "fed a byte at a time";
+    return whole;
+}
+
+Table tableOf(std::string_view csv) {
+    Table table;
+    ScheduleReader reader([&table](const ScheduleRecord& record) {
+        EXPECT_EQ(record.fault(), RecordFault::None);
+        std::vector<std::string> fields;
+        for (std::size_t i = 0; i < record.keptCount(); ++i) {
+            fields.emplace_back(record.field(i));
+        }
+        table.push_back(fields);
+    });
+    reader.feed(csv);
+    reader.finish();
+    return table;
+}
+
+// The field of the named column in a data row of the output.
+std::string cell(const Table& table, std::size_t row, std::string_view column) {
+    const auto& header = table.at(0);
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (header[i] == column) {
+            return table.at(row).at(i);
+        }
+    }
+    ADD_FAILURE() << "no column " << column;
+    return {};
+}
+
+std::string shortest(double value) {
+    char digits[32];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+double numberOf(const std::string& text) {
+    double value = 0;
+    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_TRUE(status == std::errc() && end == text.data() + text.size()) << text;
+    return value;
+}
+
+long hundredths(const std::string& text) {
+    return std::lround(numberOf(text) * 100);
+}
+
+constexpr std::string_view kSymbols = "b,d',A's,d,As,fy,fc\n";
+// Worked example 1 of the analysis: 363.40 kN-m, under-reinforced, a = 87.84 mm.
+constexpr std::string_view kExample1 = "300,50,600,500,2000,400,25\n";
+constexpr double kExample1Mn = 0x1.6b67676767677p+8;
+
+TEST(BatchHeader, NamesEveryValueBySymbolOrLabelInAnyOrder) {
+    struct Case {
+        const char* name;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"symbols", std::string(kSymbols) + std::string(kExample1)},
+        {"labels, shuffled", "fc (MPa),fy (MPa),As (mm2),d (mm),A's (mm2),d' (mm),b "
+                             "(mm)\n25,400,2000,500,600,50,300\n"},
+        {"mixed, blanks around names",
+         " b ,d' (mm),\tA's,d , As (mm2),fy,fc\n" + std::string(kExample1)},
+        {"byte-order mark", "\xEF\xBB\xBF" + std::string(kSymbols) + std::string(kExample1)},
+        {"quoted names, CRLF", "\"b\",\"d'\",\"A's\",\"d\",\"As\",\"fy\",\"fc\"\r\n"
+                               "300,50,600,500,2000,400,25\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Finished run = runOver(c.input);
+        EXPECT_EQ(run.outcome.status, kEveryRowHasAResult);
+        const Table table = tableOf(run.output);
+        ASSERT_EQ(table.size(), 2U);
+        EXPECT_EQ(cell(table, 1, "Mn (kN-m)"), shortest(kExample1Mn));
+        EXPECT_EQ(cell(table, 1, "condition"), kUnderReinforced);
+        EXPECT_EQ(hundredths(cell(table, 1, "a (mm)")), 8784);
+        EXPECT_EQ(cell(table, 1, "note"), "");
+    }
+}
+
+TEST(BatchHeader, RefusesAScheduleItCannotPlace) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"empty input", "", "Cannot read schedule.csv: it holds no header row."},
+        {"only empty lines", "\n\r\n  \n", "Cannot read schedule.csv: it holds no header row."},
+        {"letter case matters", "b,d',A's,d,as,fy,fc\n" + std::string(kExample1),
+         "Cannot read schedule.csv: the header has no column for As (\"As\" or \"As (mm2)\")."},
+        {"two missing", "mark,b,d',A's,d,As\nB1,300,50,600,500,2000\n",
+         "Cannot read schedule.csv: the header has no column for fy (\"fy\" or \"fy (MPa)\"), "
+         "fc (\"fc\" or \"fc (MPa)\")."},
+        {"given twice", "b,d',A's,d,As,fy,fc,b (mm)\n",
+         "Cannot read schedule.csv: the header names b twice, in columns 1 and 8."},
+        {"broken quote", "b,d',A's,d,\"As\"x,fy,fc\n" + std::string(kExample1),
+         "Cannot read schedule.csv: the header row cannot be read. The quotes of this row break "
+         "the CSV rules (a quote inside an unquoted field, or text after a closing quote); the "
+         "rest of its line is not read."},
+        {"wider than the limit", std::string(kHeaderColumnLimit, ',') + "b,d',A's,d,As,fy,fc\n",
+         "Cannot read schedule.csv: the header has more than 4096 columns."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Finished run = runOver(c.input);
+        EXPECT_EQ(run.outcome.status, kNothingProcessed);
+        EXPECT_EQ(run.outcome.failure, c.failure);
+        EXPECT_EQ(run.output, "") << "nothing is written for a schedule that cannot be placed";
+    }
+}
+
+TEST(BatchHeader, OnlyAHeaderGivesTheHeaderAndStatusZero) {
+    const Finished run = runOver("mark,b,d',A's,d,As,fy,fc\r\n");
+    EXPECT_EQ(run.outcome.status, kEveryRowHasAResult);
+    EXPECT_EQ(run.output, "mark,b,d',A's,d,As,fy,fc,a (mm),Mn (kN-m),condition,note\r\n");
+}
+
+// The schedule's own columns come out as they went in, and the added fields are quoted only
+// where RFC 4180 asks.
+TEST(BatchQuoting, PassesEveryColumnThroughAsRead) {
+    const std::string input = "\"mark, level\",b,d',A's,d,As,fy,fc,remark\n"
+                              "\"B1, L2\",300,50,600,500,2000,400,25,\"say \"\"hi\"\"\"\r\n"
+                              "\"B2\nsecond line\",\" 300 \",50,600,500,2000,400,25,  indented\n"
+                              "\n"
+                              "   \n"
+                              "B3,300,60,400,500,1200,400,25,last row with no line end";
+    const Finished run = runOver(input);
+    EXPECT_EQ(run.outcome.status, kEveryRowHasAResult);
+    EXPECT_EQ(run.outcome.rows, 3U) << "empty and blank lines are no rows";
+    const Table table = tableOf(run.output);
+    ASSERT_EQ(table.size(), 4U);
+    EXPECT_EQ(table[0][0], "mark, level");
+    EXPECT_EQ(table[1][0], "B1, L2");
+    EXPECT_EQ(table[1][8], "say \"hi\"");
+    EXPECT_EQ(table[2][0], "B2\nsecond line");
+    EXPECT_EQ(table[2][1], " 300 ") << "a value's blanks are ignored, its text is kept";
+    EXPECT_EQ(table[2][8], "  indented");
+    EXPECT_EQ(table[3][8], "last row with no line end");
+    EXPECT_EQ(cell(table, 2, "Mn (kN-m)"), shortest(kExample1Mn));
+    EXPECT_EQ(cell(table, 3, "condition"), kOneYields);
+    EXPECT_NE(run.output.find(",\"Both rebar in tension, one yields!\","), std::string::npos)
+        << "the condition with a comma is quoted";
+    EXPECT_NE(run.output.find("\r\n\"B2\nsecond line\",\" 300 \",50,"), std::string::npos);
+}
+
+TEST(BatchQuoting, AppendsAFieldAsRfc4180Asks) {
+    struct Case {
+        std::string_view text;
+        std::string_view field;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"B1", "B1"},
+        {"a,b", "\"a,b\""},
+        {"5\" bar", "\"5\"\" bar\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"cr\r", "\"cr\r\""},
+        {" lead", "\" lead\""},
+        {"trail\t", "\"trail\t\""},
+        {"in side", "in side"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        appendCsvField(out, c.text);
+        EXPECT_EQ(out, c.field) << c.text;
+    }
+}
+
+struct BadRow {
+    const char* name;
+    std::string row;
+    std::string note;
+};
+
+void PrintTo(const BadRow& bad, std::ostream* os) {
+    *os << bad.name;
+}
+
+class BatchBadRow : public testing::TestWithParam<BadRow> {};
+
+// A bad row gets empty results and a note, and the rows around it go on as if it were not there.
+TEST_P(BatchBadRow, GetsANoteAndTheRunGoesOn) {
+    const BadRow& bad = GetParam();
+    const std::string input = "mark,b,d',A's,d,As,fy,fc\nB1,300,50,600,500,2000,400,25\n" +
+                              bad.row + "\nB3,300,50,600,500,2000,400,25\n";
+    const Finished run = runOver(input, BatchOptions{.working = true});
+    EXPECT_EQ(run.outcome.status, kSomeRowsLackAResult);
+    EXPECT_EQ(run.outcome.rows, 3U);
+    EXPECT_EQ(run.outcome.rowsWithoutResult, 1U);
+    const Table table = tableOf(run.output);
+    ASSERT_EQ(table.size(), 4U);
+    EXPECT_EQ(table[1][0], "B1");
+    EXPECT_EQ(table[3][0], "B3");
+    EXPECT_EQ(cell(table, 3, "Mn (kN-m)"), shortest(kExample1Mn));
+    EXPECT_EQ(cell(table, 2, "note"), bad.note);
+    for (std::size_t column = 8; column + 1 < table[0].size(); ++column) {
+        EXPECT_EQ(table[2][column], "") << table[0][column];
+    }
+    EXPECT_EQ(table[2].size(), table[0].size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, BatchBadRow,
+    testing::Values(
+        BadRow{"EmptyValue", "B2,,50,600,500,2000,400,25", "value b is empty."},
+        BadRow{"BlankValue", "B2,300,50,600,500,2000, \t,25", "value fy is empty."},
+        BadRow{"NotANumber", "B2,300,50,600,500,2000,12abc,25",
+               "value fy (\"12abc\") is not a number."},
+        BadRow{"CommaAsDecimalSeparator", "B2,300,50,600,500,2000,400,\"27,5\"",
+               "value fc (\"27,5\") is not a number."},
+        BadRow{"BeyondADouble", "B2,300,50,600,500,1e400,400,25",
+               "value As (\"1e400\") is too large for a number."},
+        BadRow{"Infinity", "B2,300,50,600,500,2000,400,inf", "value fc (\"inf\") is not a number."},
+        BadRow{"TwoBadValues", "B2,x,50,600,,2000,400,25",
+               "value b (\"x\") is not a number. value d is empty."},
+        BadRow{"TooFewFields", "B2,300,50,600,500,2000,400",
+               "The row has 7 fields, the header 8: value fc is missing."},
+        BadRow{"OneField", "B2", "The row has 1 field, the header 8: value b is missing."},
+        BadRow{"TooManyFields", "B2,300,50,600,500,2000,400,25,extra",
+               "The row has 9 fields, the header 8."},
+        BadRow{"CommaInAnUnquotedMark", "B2, left,300,50,600,500,2000,400,25",
+               "The row has 9 fields, the header 8."},
+        BadRow{"EmptyFields", ",,,,,,,",
+               "value b is empty. value d' is empty. value A's is empty. value d is empty. value "
+               "As is empty. value fy is empty. value fc is empty."},
+        BadRow{"ZeroWidth", "B2,0,50,600,500,2000,400,25", "No result: b and fc must not be zero."},
+        BadRow{"NegativeZeroConcrete", "B2,300,50,600,500,2000,400,-0",
+               "No result: b and fc must not be zero."},
+        BadRow{"SteelStrengthMinus600", "B2,300,50,600,500,2000,-600,25",
+               "No result: step 3 of the analysis divides by zero."},
+        BadRow{"NegativeUnderTheRoot", "B2,300,50,400,500,600,400,-25",
+               "No result: step 5 of the analysis takes the square root of a negative number."},
+        BadRow{"Overflow", "B2,1e308,50,600,500,2000,400,1e10",
+               "No result: step 1 of the analysis leaves the range of a double."},
+        BadRow{"QuoteInsideAnUnquotedField", "B2 5\" bar,300,50,600,500,2000,400,25",
+               "The quotes of this row break the CSV rules (a quote inside an unquoted field, or "
+               "text after a closing quote); the rest of its line is not read."},
+        BadRow{"TextAfterAClosingQuote", "\"B2\" ,300,50,600,500,2000,400,25",
+               "The quotes of this row break the CSV rules (a quote inside an unquoted field, or "
+               "text after a closing quote); the rest of its line is not read."}),
+    [](const testing::TestParamInfo<BadRow>& info) { return std::string(info.param.name); });
+
+TEST(BatchBadRows, AQuoteNeverClosedTakesTheRestOfTheInputIntoItsRow) {
+    const Finished run =
+        runOver("mark,b,d',A's,d,As,fy,fc\n" + std::string("B1,") + std::string(kExample1) +
+                "\"B2,300,50\nB3,300,50,600,500,2000,400,25\n");
+    EXPECT_EQ(run.outcome.status, kSomeRowsLackAResult);
+    const Table table = tableOf(run.output);
+    ASSERT_EQ(table.size(), 3U);
+    EXPECT_EQ(cell(table, 2, "note"),
+              "A quote opened in this row is never closed: the row runs to the end of the input.");
+}
+
+TEST(BatchBadRows, AFieldPastTheLimitIsCutOffAndTheNextLineIsRead) {
+    const std::string input = "mark,b,d',A's,d,As,fy,fc\n\"" +
+                              std::string(kRecordLimit + 10000, 'x') +
+                              "\nB3,300,50,600,500,2000,400,25\n";
+    const Finished run = runOver(input, {}, 4096);
+    EXPECT_EQ(run.outcome.status, kSomeRowsLackAResult);
+    EXPECT_EQ(run.outcome.rows, 2U);
+    const Table table = tableOf(run.output);
+    ASSERT_EQ(table.size(), 3U);
+    EXPECT_EQ(cell(table, 1, "note"), "The row holds more than 1 MiB of text (is a quote left "
+                                      "open?); the rest of its line is not read.");
+    EXPECT_EQ(table[2][0], "B3");
+    EXPECT_EQ(cell(table, 2, "Mn (kN-m)"), shortest(kExample1Mn));
+}
+
+// Streaming: what the run holds stays bounded by the record limit, also when a quote left open
+// makes a long stretch of the file one field; reading goes on at the line after the limit.
+TEST(BatchBadRows, MemoryStaysBoundedOverALongInput) {
+    ScheduleRun run("schedule.csv", {},
+                    [](std::string_view) { return std::optional<std::string>(); });
+    ASSERT_TRUE(run.feed("mark,b,d',A's,d,As,fy,fc\n\"B0,"));
+    const std::string row = "B1,300,50,600,500,2000,400,25\n";
+    std::size_t rows = 0;
+    std::size_t largest = 0;
+    for (std::size_t fed = 0; fed < 8 * kRecordLimit; fed += row.size()) {
+        ASSERT_TRUE(run.feed(row));
+        largest = std::max(largest, run.heldBytes());
+        ++rows;
+    }
+    EXPECT_LE(largest, 3 * kRecordLimit);
+    const BatchOutcome outcome = run.finish();
+    EXPECT_EQ(outcome.status, kSomeRowsLackAResult);
+    EXPECT_EQ(outcome.rowsWithoutResult, 1U) << "the one overlong row";
+    // The rows within the first megabyte after the quote are its field; the next line is read.
+    const std::size_t swallowed = kRecordLimit / row.size();
+    EXPECT_NEAR(static_cast<double>(outcome.rows), static_cast<double>(rows - swallowed), 2);
+}
+
+// Columns of the working, and the worked examples' working as the analysis lists it: every
+// quantity at its own step, the others empty.
+TEST(BatchWorking, AddsTheWorkingColumnsBeforeTheNote) {
+    const Finished run = runOver("mark,b,d',A's,d,As,fy,fc\n"
+                                 "under,300,50,600,500,2000,400,25\n"
+                                 "strained,300,60,1000,500,1400,400,25\n"
+                                 "over,400,80,2250,250,2750,500,20\n"
+                                 "both,400,60,200,450,400,240,30\n"
+                                 "one,300,60,400,500,1200,400,25\n",
+                                 BatchOptions{.working = true});
+    const Table table = tableOf(run.output);
+    const std::vector<std::string> added(table[0].begin() + 8, table[0].end());
+    EXPECT_EQ(added, (std::vector<std::string>{
+                         "a (mm)", "Mn (kN-m)", "condition", "beta1", "K (N/mm)", "a2 (mm)",
+                         "Cs2 (N)", "aLimComp (mm)", "aBal (mm)", "a5 (mm)", "Cs5 (N)", "a7 (mm)",
+                         "Cc (N)", "a9 (mm)", "a10 (mm)", "T (N)", "Ts (N)", "note"}));
+    ASSERT_EQ(table.size(), 6U);
+    struct Expected {
+        std::size_t row;
+        const char* column;
+        long hundredths; // -1: empty
+    };
+    const Expected expected[] = {
+        {1, "beta1", 85},         {1, "K (N/mm)", 637500}, {1, "a2 (mm)", 8784},
+        {1, "a5 (mm)", -1},       {1, "a7 (mm)", -1},      {1, "Cc (N)", 56000000},
+        {1, "a9 (mm)", -1},       {1, "a (mm)", 8784},     {2, "a5 (mm)", 6622},
+        {2, "a7 (mm)", -1},       {3, "a5 (mm)", 11804},   {3, "a7 (mm)", 10124},
+        {3, "aBal (mm)", 11591},  {3, "Cc (N)", -2},       {4, "a9 (mm)", 1412},
+        {4, "a10 (mm)", -1},      {4, "Cc (N)", -1},       {5, "a9 (mm)", -2},
+        {5, "a10 (mm)", 6651},    {5, "T (N)", 48000000},  {5, "Ts (N)", -2},
+        {5, "Cs2 (N)", 16000000},
+    };
+    for (const Expected& e : expected) {
+        const std::string text = cell(table, e.row, e.column);
+        SCOPED_TRACE(table[e.row][0] + " " + e.column + " = " + text);
+        if (e.hundredths == -1) {
+            EXPECT_EQ(text, "");
+        } else if (e.hundredths == -2) {
+            EXPECT_NE(text, "");
+        } else {
+            EXPECT_EQ(hundredths(text), e.hundredths);
+        }
+    }
+}
+
+TEST(BatchWorking, ARowWithoutAResultShowsNoWorking) {
+    const Finished run = runOver("b,d',A's,d,As,fy,fc\n300,50,600,500,2000,-600,25\n",
+                                 BatchOptions{.working = true});
+    const Table table = tableOf(run.output);
+    ASSERT_EQ(table.size(), 2U);
+    for (std::size_t column = 7; column + 1 < table[0].size(); ++column) {
+        EXPECT_EQ(table[1][column], "") << table[0][column];
+    }
+}
+
+TEST(BatchOutput, ANumberIsTheShortestDigitsOfItsDouble) {
+    struct Case {
+        double value;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {363.4037, "363.4037"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {400000, "400000"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {123456789012345.67, "123456789012345.67"},
+        {1e15, "1e+15"},
+        {-0.0, "-0"},
+        {1e300, "1e+300"},
+        {5e-324, "5e-324"},
+        {-2.2250738585072014e-308, "-2.2250738585072014e-308"},
+        {25, "25"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        appendNumber(out, c.value);
+        EXPECT_EQ(out, c.text);
+        EXPECT_EQ(numberOf(out), c.value);
+    }
+}
+
+TEST(BatchOutput, AWriteThatFailsEndsTheRunWithItsReason) {
+    int writes = 0;
+    ScheduleRun run("schedule.csv", {}, [&writes](std::string_view) {
+        ++writes;
+        return std::optional<std::string>("No space left on device");
+    });
+    std::string input(kSymbols);
+    for (int i = 0; i < 5000; ++i) {
+        input += kExample1;
+    }
+    EXPECT_FALSE(run.feed(input));
+    const BatchOutcome outcome = run.finish();
+    EXPECT_EQ(outcome.status, kNothingProcessed);
+    EXPECT_EQ(outcome.failure, "Cannot write the results: No space left on device.");
+    EXPECT_EQ(writes, 1) << "no write after the first that failed";
+}
+
+TEST(BatchOutput, AReadThatFailsKeepsTheWholeRowsAndEndsWithItsReason) {
+    std::string output;
+    ScheduleRun run("schedule.csv", {}, [&output](std::string_view bytes) {
+        output += bytes;
+        return std::optional<std::string>();
+    });
+    EXPECT_TRUE(run.feed(std::string(kSymbols) + std::string(kExample1) + "300,50,6"));
+    const BatchOutcome outcome = run.finish("Input/output error");
+    EXPECT_EQ(outcome.status, kNothingProcessed);
+    EXPECT_EQ(outcome.failure, "Cannot read schedule.csv: Input/output error.");
+    EXPECT_EQ(tableOf(output).size(), 2U) << "the cut row is not written";
+}
+
+} // namespace
