@@ -454,9 +454,9 @@ private:
         add(LineRole::Text, title + " = " + mm(depth) + ": " + text(barRegimeText(bars.regime)));
         equation("ε = 0.003 · (c − " + depthName + ") / c",
                  "0.003 · (" + num(check_.c) + " − " + in(depth) + ") / " + num(check_.c),
-                 fixedText(bars.strain, 5, sep_));
+                 fixedText(bars.strain, 6, sep_));
         equation("fs = 200000 MPa · ε, within ±fy",
-                 "200000 · " + operand(fixedText(bars.strain, 5, sep_)) + ", within ±" + in(s_.fy),
+                 "200000 · " + operand(fixedText(bars.strain, 6, sep_)) + ", within ±" + in(s_.fy),
                  fixedText(bars.stress, 2, sep_) + " MPa");
         if (bars.inBlock) {
             equation(forceName + " = " + areaName + " · (fs − (0.85 · fc)), as " + depthName +
@@ -539,8 +539,8 @@ SheetSection assumptionsSection() {
                           "depth at which the forces balance. A design's Mn above the check's is "
                           "on the unsafe side; more than 2 % above, the sheet cautions."},
          {LineRole::Text, "Depths in mm with 2 decimals, forces in kN with 2 decimals, K in "
-                          "N/mm, β1 with 4 decimals; each number is the analysis' own "
-                          "value, rounded for print only."}});
+                          "N/mm, β1 and ratios with 4 decimals, strains with 6; each number "
+                          "is the analysis' or the check's own value, rounded for print only."}});
 }
 
 } // namespace

@@ -187,7 +187,7 @@ TEST(SheetCheck, GivesTheChecksMomentAndCautionsWhereTheDesignIsWellAbove) {
     for (const std::string line :
          {"  c, the smallest depth at which Cc + F' + F = 0\n      = 16.61 mm\n",
           "  Compression bars A's at d' = 60.00 mm: yielding in tension\n",
-          "      = 0.003 · (16.61 − 60) / 16.61\n      = -0.00784\n",
+          "      = 0.003 · (16.61 − 60) / 16.61\n      = -0.007837\n",
           "  Tension bars As at d = 450.00 mm: yielding in tension\n", "      = -240.00 MPa\n",
           "      = 144.00 + (-48.00) + (-96.00)\n      = 0.00 kN, in balance\n",
           "  Mn / Mn check\n      = 63.78 / 45.06\n      = 1.4154\n"}) {
@@ -221,7 +221,7 @@ TEST(SheetCheck, SaysWhyThereIsNoCheckAndUsesTheRegionalSeparator) {
     EXPECT_TRUE(contains(comma, "Mn check = 45,06 kN-m")) << comma;
     EXPECT_TRUE(contains(comma, "= 1,4154"));
     EXPECT_TRUE(contains(comma, "is 41,5 % above strain compatibility"));
-    EXPECT_TRUE(contains(comma, "-0,00784"));
+    EXPECT_TRUE(contains(comma, "-0,007837"));
 }
 
 // The check's neutral axis is drawn and named beside the design's.
