@@ -483,8 +483,7 @@ private:
                  formatMoment(result_->Mn, sep_) + " / " + formatMoment(check_.Mn, sep_),
                  fixedText(*ratio, 4, sep_));
         if (const auto above = checkCaution(result_->Mn, check_)) {
-            add(LineRole::Caution, "Caution: the design's Mn is " + fixedText(*above, 1, sep_) +
-                                       " % above strain compatibility; see the assumptions.");
+            add(LineRole::Caution, checkCautionText(*above, sep_));
             return;
         }
         const double percent = (*ratio - 1) * 100;
@@ -554,6 +553,11 @@ SheetInput sheetInputOf(const SectionParameters& section, std::string notice) {
         input.check = checkByStrainCompatibility(section);
     }
     return input;
+}
+
+std::string checkCautionText(double percentAbove, std::string_view separator) {
+    return "Caution: the design's Mn is " + fixedText(percentAbove, 1, separator) +
+           " % above strain compatibility; see the assumptions.";
 }
 
 std::string sheetHeader(std::string_view version, std::string_view date,

@@ -56,6 +56,9 @@ struct Sheet {
     std::vector<SheetSection> sections;
 };
 
+// The caution for a design's Mn that lies the given percentage above the check's.
+[[nodiscard]] std::string checkCautionText(double percentAbove, std::string_view separator);
+
 // The sheet's header line.
 [[nodiscard]] std::string sheetHeader(std::string_view version, std::string_view date,
                                       std::string_view parameterFile);
