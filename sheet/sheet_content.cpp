@@ -41,11 +41,40 @@ SheetSection titled(std::string title, std::vector<SheetLine> lines) {
     return section;
 }
 
+// The sheet's way of writing formulas and their numbers, in the precision it promises: the
+// analysis' working and the check's use it alike.
+class LineWriter {
+protected:
+    explicit LineWriter(std::string_view separator) : sep_(separator) {}
+
+    void add(LineRole role, std::string line) { lines_.push_back({role, std::move(line)}); }
+    void equation(const std::string& formula, const std::string& numbers,
+                  const std::string& result) {
+        add(LineRole::Formula, formula);
+        add(LineRole::Numbers, "= " + numbers);
+        add(LineRole::Result, "= " + result);
+    }
+
+    // Numbers as they stand in a formula; a negative one in brackets.
+    std::string operand(std::string printed) const {
+        return !printed.empty() && printed.front() == '-' ? "(" + printed + ")" : printed;
+    }
+    std::string in(double value) const { return operand(inputText(value, sep_)); }
+    std::string num(double value) const { return operand(fixedText(value, 2, sep_)); }
+    std::string kN(double newtons) const { return operand(fixedText(newtons / 1000, 2, sep_)); }
+    std::string mm(double value) const { return fixedText(value, 2, sep_) + " mm"; }
+    std::string force(double newtons) const { return fixedText(newtons / 1000, 2, sep_) + " kN"; }
+    std::string moment(double value) const { return formatMoment(value, sep_) + " kN-m"; }
+
+    std::string_view sep_;
+    std::vector<SheetLine> lines_;
+};
+
 // Writes the working of one analysis, step by step, in the precision the sheet promises.
-class Working {
+class Working : LineWriter {
 public:
     Working(const SheetInput& input, std::string_view separator)
-        : s_(input.section), w_(input.working), result_(input.result), sep_(separator) {}
+        : LineWriter(separator), s_(input.section), w_(input.working), result_(input.result) {}
 
     std::vector<SheetLine> lines() {
         const int stop = result_ ? 99 : w_.failedStep.value_or(0);
@@ -121,31 +150,13 @@ private:
         return "gives a value beyond the range of a double";
     }
 
-    void add(LineRole role, std::string line) { lines_.push_back({role, std::move(line)}); }
     void step(int number, const std::string& title) {
         add(LineRole::Step, "Step " + std::to_string(number) + ": " + title);
     }
     void decide(int step, std::string test) {
         add(LineRole::Decision, "Test of step " + std::to_string(step) + ": " + std::move(test));
     }
-    void equation(const std::string& formula, const std::string& numbers,
-                  const std::string& result) {
-        add(LineRole::Formula, formula);
-        add(LineRole::Numbers, "= " + numbers);
-        add(LineRole::Result, "= " + result);
-    }
-
-    // Numbers as they stand in a formula; a negative one in brackets.
-    std::string operand(std::string printed) const {
-        return !printed.empty() && printed.front() == '-' ? "(" + printed + ")" : printed;
-    }
-    std::string in(double value) const { return operand(inputText(value, sep_)); }
-    std::string num(double value) const { return operand(fixedText(value, 2, sep_)); }
     std::string beta() const { return operand(fixedText(*w_.beta1, 4, sep_)); }
-    std::string kN(double newtons) const { return operand(fixedText(newtons / 1000, 2, sep_)); }
-    std::string mm(double value) const { return fixedText(value, 2, sep_) + " mm"; }
-    std::string force(double newtons) const { return fixedText(newtons / 1000, 2, sep_) + " kN"; }
-    std::string moment(double value) const { return formatMoment(value, sep_) + " kN-m"; }
 
     // Two depths a test compares, told apart where two decimals would print them equal.
     std::pair<std::string, std::string> depths(double left, double right) const {
@@ -342,8 +353,6 @@ private:
     const SectionParameters& s_;
     const AnalysisWorking& w_;
     const std::optional<AnalysisResult>& result_;
-    std::string_view sep_;
-    std::vector<SheetLine> lines_;
 };
 
 SheetSection inputsSection(const SheetInput& input, std::string_view separator) {
@@ -395,10 +404,10 @@ SheetSection resultSection(const SheetInput& input, std::string_view separator) 
 }
 
 // Writes the check by strain compatibility in the sheet's way: formula, numbers, result.
-class CheckWorking {
+class CheckWorking : LineWriter {
 public:
     CheckWorking(const SheetInput& input, const StrainCheck& check, std::string_view separator)
-        : s_(input.section), result_(input.result), check_(check), sep_(separator) {}
+        : LineWriter(separator), s_(input.section), result_(input.result), check_(check) {}
 
     std::vector<SheetLine> lines() {
         add(LineRole::Text, "An independent check of Mn, not a step of the analysis above: the "
@@ -429,24 +438,7 @@ public:
     }
 
 private:
-    void add(LineRole role, std::string line) { lines_.push_back({role, std::move(line)}); }
-    void equation(const std::string& formula, const std::string& numbers,
-                  const std::string& result) {
-        add(LineRole::Formula, formula);
-        add(LineRole::Numbers, "= " + numbers);
-        add(LineRole::Result, "= " + result);
-    }
-
-    std::string operand(std::string printed) const {
-        return !printed.empty() && printed.front() == '-' ? "(" + printed + ")" : printed;
-    }
-    std::string in(double value) const { return operand(inputText(value, sep_)); }
-    std::string num(double value) const { return operand(fixedText(value, 2, sep_)); }
     std::string beta() const { return operand(fixedText(check_.beta1, 4, sep_)); }
-    std::string kN(double newtons) const { return operand(fixedText(newtons / 1000, 2, sep_)); }
-    std::string mm(double value) const { return fixedText(value, 2, sep_) + " mm"; }
-    std::string force(double newtons) const { return fixedText(newtons / 1000, 2, sep_) + " kN"; }
-    std::string moment(double value) const { return formatMoment(value, sep_) + " kN-m"; }
 
     void barGroup(const std::string& title, const std::string& depthName,
                   const std::string& areaName, const std::string& forceName, double depth,
@@ -498,8 +490,6 @@ private:
     const SectionParameters& s_;
     const std::optional<AnalysisResult>& result_;
     const StrainCheck& check_;
-    std::string_view sep_;
-    std::vector<SheetLine> lines_;
 };
 
 SheetSection checkSection(const SheetInput& input, std::string_view separator) {
