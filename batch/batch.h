@@ -48,7 +48,7 @@ struct RowOutcome {
     // Asked for by the run: the check costs more than the analysis, so it runs only where its
     // columns are written.
     bool withCheck = false;
-    std::optional<StrainCheckOutcome> check; // for a row whose values were read, withCheck
+    std::optional<StrainCheckOutcome> check; // with withCheck, for a row whose values were read
 };
 
 // The outcome of one row of a schedule with the given layout.
