@@ -104,8 +104,13 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption working(
         QStringLiteral("working"),
         QStringLiteral("With --batch: adds the working of the analysis to every row."));
+    const QCommandLineOption check(
+        QStringLiteral("check"),
+        QStringLiteral("With --batch: adds to every row the check by strain compatibility: its "
+                       "moment, its neutral-axis depth c and the ratio of Mn to its moment."));
     parser.addOption(batch);
     parser.addOption(working);
+    parser.addOption(check);
     if (!parser.parse(argumentsOf(argc, argv))) {
         return usageError(parser.errorText());
     }
@@ -126,10 +131,14 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(batch)) {
         BatchOptions options;
         options.working = parser.isSet(working);
+        options.check = parser.isSet(check);
         return batchMode(QFile::encodeName(parser.value(batch)).toStdString(), options);
     }
-    if (parser.isSet(working)) {
-        return usageError(QStringLiteral("Option 'working' needs option 'batch'."));
+    for (const QCommandLineOption* batchOnly : {&working, &check}) {
+        if (parser.isSet(*batchOnly)) {
+            return usageError(QStringLiteral("Option '%1' needs option 'batch'.")
+                                  .arg(batchOnly->names().constFirst()));
+        }
     }
     if (parser.isSet(sheet)) {
         return sheetMode(argc, argv, parser.value(sheet));

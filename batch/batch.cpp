@@ -77,6 +77,37 @@ constexpr OutputColumn kWorkingColumns[] = {
     {"Ts (N)", workingCell<&W::Ts>},
 };
 
+const StrainCheck* checkOf(const RowOutcome& row) {
+    return row.check ? std::get_if<StrainCheck>(&*row.check) : nullptr;
+}
+
+void checkMomentCell(const RowOutcome& row, std::string& out) {
+    if (const StrainCheck* check = checkOf(row)) {
+        appendNumber(out, check->Mn);
+    }
+}
+
+void checkDepthCell(const RowOutcome& row, std::string& out) {
+    if (const StrainCheck* check = checkOf(row)) {
+        appendNumber(out, check->c);
+    }
+}
+
+void checkRatioCell(const RowOutcome& row, std::string& out) {
+    const StrainCheck* check = checkOf(row);
+    if (check && row.result) {
+        if (const auto ratio = checkRatio(row.result->Mn, *check)) {
+            appendNumber(out, *ratio);
+        }
+    }
+}
+
+constexpr OutputColumn kCheckColumns[] = {
+    {"Mn check (kN-m)", checkMomentCell},
+    {"c check (mm)", checkDepthCell},
+    {"check ratio", checkRatioCell},
+};
+
 constexpr OutputColumn kNoteColumn[] = {{"note", noteCell}};
 
 // The groups of added columns in their order. A group that an option adds names the option;
@@ -89,6 +120,7 @@ struct ColumnGroup {
 constexpr ColumnGroup kColumnGroups[] = {
     {nullptr, kResultColumns},
     {&BatchOptions::working, kWorkingColumns},
+    {&BatchOptions::check, kCheckColumns},
     {nullptr, kNoteColumn},
 };
 
@@ -172,6 +204,16 @@ void addSentence(std::string& note, const std::string& sentence) {
     note += sentence;
 }
 
+// The check of a row whose values were read, and in the note why it gives no moment where it
+// does not apply.
+void checkRow(const SectionParameters& section, RowOutcome& outcome) {
+    outcome.check = checkByStrainCompatibility(section);
+    if (const auto* reason = std::get_if<CheckNotApplicable>(&*outcome.check)) {
+        addSentence(outcome.note, "The check by strain compatibility does not apply: " +
+                                      std::string(notApplicableText(*reason)) + ".");
+    }
+}
+
 // The bytes that oblige a field to be quoted, as a table: the check runs on every field written.
 constexpr std::array<bool, 256> kQuoteObliging = [] {
     std::array<bool, 256> table{};
@@ -242,6 +284,7 @@ std::variant<ScheduleLayout, std::string> layoutOfHeader(const ScheduleRecord& h
 
 void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOutcome& outcome) {
     outcome.result.reset();
+    outcome.check.reset();
     outcome.note.clear();
     if (row.fault() != RecordFault::None) {
         outcome.note = recordFaultNote(row.fault());
@@ -267,6 +310,9 @@ void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOu
     outcome.result = analyseSection(section, outcome.working);
     if (!outcome.result) {
         outcome.note = noResultNote(section, outcome.working);
+    }
+    if (outcome.withCheck) {
+        checkRow(section, outcome);
     }
 }
 
@@ -313,6 +359,7 @@ ScheduleRun::ScheduleRun(std::string sourceName, const BatchOptions& options, Wr
       reader_([this](const ScheduleRecord& record) { onRecord(record); }) {
     reader_.setKeptFields(kHeaderColumnLimit);
     out_.reserve(kOutputChunk + 4096);
+    outcome_.withCheck = options.check;
 }
 
 void ScheduleRun::onRecord(const ScheduleRecord& record) {

@@ -2,6 +2,7 @@
 
 #include "schedule_reader.h"
 #include "section.h"
+#include "strain_check.h"
 
 #include <array>
 #include <cstddef>
@@ -16,6 +17,7 @@
 // What the command line asks of a batch run beyond the schedule itself.
 struct BatchOptions {
     bool working = false; // add the working columns of the analysis
+    bool check = false;   // add the check by strain compatibility
 };
 
 // The exit statuses of a batch run.
@@ -42,7 +44,11 @@ layoutOfHeader(const ScheduleRecord& header);
 struct RowOutcome {
     std::optional<AnalysisResult> result;
     AnalysisWorking working;
-    std::string note; // empty when the row has a result
+    std::string note; // empty when the row has a result, unless the check does not apply
+    // Asked for by the run: the check costs more than the analysis, so it runs only where its
+    // columns are written.
+    bool withCheck = false;
+    std::optional<StrainCheckOutcome> check; // with withCheck, for a row whose values were read
 };
 
 // The outcome of one row of a schedule with the given layout.

@@ -59,6 +59,9 @@ TEST(BatchEndToEnd, TheExampleScheduleGivesTheCheckedInResults) {
         {"file with working",
          {QStringLiteral("--working"), QStringLiteral("--batch"), example("schedule.csv")},
          "schedule-working.csv"},
+        {"file with the check",
+         {QStringLiteral("--batch"), example("schedule.csv"), QStringLiteral("--check")},
+         "schedule-check.csv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,10 +123,14 @@ TEST(BatchEndToEnd, WhatCannotBeProcessedExitsTwoWithOneLine) {
          {QStringLiteral("--working")},
          "",
          "rcbeam: Option 'working' needs option 'batch'. Try 'rcbeam --help'.\n"},
-        {"unknown option",
-         {QStringLiteral("--batch"), example("schedule.csv"), QStringLiteral("--check")},
+        {"check alone",
+         {QStringLiteral("--check")},
          "",
-         "rcbeam: Unknown option 'check'. Try 'rcbeam --help'.\n"},
+         "rcbeam: Option 'check' needs option 'batch'. Try 'rcbeam --help'.\n"},
+        {"unknown option",
+         {QStringLiteral("--batch"), example("schedule.csv"), QStringLiteral("--no-such-option")},
+         "",
+         "rcbeam: Unknown option 'no-such-option'. Try 'rcbeam --help'.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,6 +146,7 @@ TEST(BatchEndToEnd, HelpNamesTheBatchOptions) {
     EXPECT_EQ(outcome.status, 0);
     EXPECT_NE(outcome.out.find("--batch <FILE>"), std::string::npos);
     EXPECT_NE(outcome.out.find("--working"), std::string::npos);
+    EXPECT_NE(outcome.out.find("--check"), std::string::npos);
 }
 
 } // namespace

@@ -104,10 +104,12 @@ void checkRows(std::string_view input, const Pass& pass, const BatchOptions& opt
         }
         const bool hasMoment = !written[columns + 1].empty();
         const bool hasNote = !written.back().empty();
-        if (hasMoment == hasNote) {
-            fail("a row has both a result and a note, or neither");
+        // The check's moment stands just before its depth, its ratio and the note.
+        const bool checkMissing = options.check && written[columns + added - 4].empty();
+        if (hasNote != (!hasMoment || checkMissing)) {
+            fail("a row has a note without a missing result or check, or lacks one with it");
         }
-        withoutResult += hasNote ? 1 : 0;
+        withoutResult += hasMoment ? 0 : 1;
     }
     if (withoutResult != pass.outcome.rowsWithoutResult ||
         pass.outcome.status != (withoutResult == 0 ? kEveryRowHasAResult : kSomeRowsLackAResult)) {
@@ -127,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input += bytes;
     BatchOptions options;
     options.working = (control & 0x40U) != 0;
+    options.check = (control & 0x20U) != 0;
     const std::size_t piece = 1 + (control & 0x0FU);
 
     const Pass whole = runOver(input, options, input.size() + 1);

@@ -1,4 +1,5 @@
 #include "batch.h"
+#include "worked_examples.h"
 
 #include <gtest/gtest.h>
 
@@ -385,6 +386,104 @@ TEST(BatchWorking, ARowWithoutAResultShowsNoWorking) {
     for (std::size_t column = 7; column + 1 < table[0].size(); ++column) {
         EXPECT_EQ(table[1][column], "") << table[0][column];
     }
+}
+
+// The check's columns come after the working and before the note; the worked examples give the
+// check's moments, and the ratio is the row's Mn over the check's, to the last bit.
+TEST(BatchCheck, AddsTheCheckColumnsBeforeTheNote) {
+    const std::vector<long> checkHundredths{36122, 25768, 73687, 24323, 4506, 22250, 37145, 9686};
+    ASSERT_EQ(kWorkedExamples.size(), checkHundredths.size());
+    std::string input = "mark,b,d',A's,d,As,fy,fc\n";
+    for (const WorkedCase& example : kWorkedExamples) {
+        input += example.name;
+        for (const SectionField& field : kExchangeOrder) {
+            input += ',';
+            input += shortest(example.section.*field.member);
+        }
+        input += "\n";
+    }
+    const Finished checked = runOver(input, BatchOptions{.check = true});
+    EXPECT_EQ(checked.outcome.status, kEveryRowHasAResult);
+    const Table table = tableOf(checked.output);
+    EXPECT_EQ(std::vector<std::string>(table[0].begin() + 8, table[0].end()),
+              (std::vector<std::string>{"a (mm)", "Mn (kN-m)", "condition", "Mn check (kN-m)",
+                                        "c check (mm)", "check ratio", "note"}));
+    ASSERT_EQ(table.size(), kWorkedExamples.size() + 1);
+    for (std::size_t row = 1; row < table.size(); ++row) {
+        SCOPED_TRACE(table[row][0]);
+        EXPECT_EQ(hundredths(cell(table, row, "Mn check (kN-m)")), checkHundredths[row - 1]);
+        EXPECT_GT(numberOf(cell(table, row, "c check (mm)")), 0);
+        EXPECT_EQ(numberOf(cell(table, row, "check ratio")),
+                  numberOf(cell(table, row, "Mn (kN-m)")) /
+                      numberOf(cell(table, row, "Mn check (kN-m)")));
+        EXPECT_EQ(cell(table, row, "note"), "");
+    }
+    // Example 5: the design's moment well above the check.
+    EXPECT_EQ(std::lround(numberOf(cell(table, 5, "check ratio")) * 10000), 14154);
+
+    const Finished both = runOver(input, BatchOptions{.working = true, .check = true});
+    const Table wide = tableOf(both.output);
+    const std::vector<std::string> last(wide[0].end() - 5, wide[0].end());
+    EXPECT_EQ(last, (std::vector<std::string>{"Ts (N)", "Mn check (kN-m)", "c check (mm)",
+                                              "check ratio", "note"}));
+    EXPECT_EQ(cell(wide, 5, "check ratio"), cell(table, 5, "check ratio"));
+
+    const Finished plain = runOver(input);
+    EXPECT_EQ(plain.output.find("check"), std::string::npos) << "only --check adds the check";
+}
+
+// Where the check does not apply its fields are empty and the note says why, after what it
+// says of the row itself; the design's result stays.
+TEST(BatchCheck, IsEmptyWhereItDoesNotApplyAndTheNoteSaysWhy) {
+    struct Case {
+        const char* name;
+        std::string row;
+        bool result;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"bars at d", "300,500,600,500,2000,400,25", true,
+         "The check by strain compatibility does not apply: d' is not at least 0 and less than "
+         "d."},
+        {"d' negative", "300,-5,600,500,2000,400,25", true,
+         "The check by strain compatibility does not apply: d' is not at least 0 and less than "
+         "d."},
+        {"no tension bars", "300,50,600,500,0,400,25", true,
+         "The check by strain compatibility does not apply: As is not positive."},
+        {"no width", "0,50,600,500,2000,400,25", false,
+         "No result: b and fc must not be zero. The check by strain compatibility does not "
+         "apply: b is not positive."},
+        {"fy -600", "300,50,600,500,2000,-600,25", false,
+         "No result: step 3 of the analysis divides by zero. The check by strain compatibility "
+         "does not apply: fy is not positive."},
+        {"bars at the face outweigh", "200,0,5000,500,800,400,25", false,
+         "No result: step 5 of the analysis divides by zero. The check by strain compatibility "
+         "does not apply: no neutral axis balances the forces: the bars at the compression face "
+         "outweigh the tension bars."},
+        {"a value not read", "300,50,600,500,2000,12abc,25", false,
+         "value fy (\"12abc\") is not a number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Finished run =
+            runOver(std::string(kSymbols) + c.row + "\n", BatchOptions{.check = true});
+        EXPECT_EQ(run.outcome.status, c.result ? kEveryRowHasAResult : kSomeRowsLackAResult);
+        const Table table = tableOf(run.output);
+        ASSERT_EQ(table.size(), 2U);
+        EXPECT_EQ(cell(table, 1, "Mn (kN-m)").empty(), !c.result);
+        for (const char* column : {"Mn check (kN-m)", "c check (mm)", "check ratio"}) {
+            EXPECT_EQ(cell(table, 1, column), "") << column;
+        }
+        EXPECT_EQ(cell(table, 1, "note"), c.note);
+    }
+
+    // The section that balances twice takes the first depth.
+    const Finished twice = runOver(std::string(kSymbols) + "200,40,2000,500,800,400,25\n",
+                                   BatchOptions{.check = true});
+    const Table table = tableOf(twice.output);
+    EXPECT_EQ(hundredths(cell(table, 1, "c check (mm)")), 4590);
+    EXPECT_EQ(hundredths(cell(table, 1, "Mn check (kN-m)")), 15060);
+    EXPECT_EQ(cell(table, 1, "note"), "");
 }
 
 TEST(BatchOutput, ANumberIsTheShortestDigitsOfItsDouble) {

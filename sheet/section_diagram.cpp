@@ -100,7 +100,8 @@ QString qText(const std::string& text) {
 
 std::optional<DiagramGeometry> diagramGeometry(const SectionParameters& section,
                                                const AnalysisWorking& working,
-                                               const std::optional<AnalysisResult>& result) {
+                                               const std::optional<AnalysisResult>& result,
+                                               std::optional<double> checkC) {
     const auto [b, dPrime, d, AsPrime, As, fc, fy] = section;
     for (const double value : {b, dPrime, d, AsPrime, As}) {
         if (!std::isfinite(value)) {
@@ -111,7 +112,12 @@ std::optional<DiagramGeometry> diagramGeometry(const SectionParameters& section,
         return std::nullopt;
     }
     DiagramGeometry g{
-        b, dPrime, d, AsPrime, As, d + dPrime, std::nullopt, std::nullopt, working.beta1, {}, {}};
+        b,  dPrime, d,           AsPrime, As, d + dPrime, std::nullopt, std::nullopt, working.beta1,
+        {}, {},     std::nullopt};
+    if (checkC && std::isfinite(*checkC) && *checkC > 0) {
+        g.checkC = checkC;
+        g.drawnDepth = std::max(g.drawnDepth, *checkC);
+    }
     if (!result || !working.a) {
         return g;
     }
@@ -154,7 +160,14 @@ std::vector<std::string> diagramDescription(const std::optional<DiagramGeometry>
             mm(g.dPrime, separator) + "; tension bars, As = " + inputText(g.As, separator) +
             " mm², at d = " + mm(g.d, separator) + ".",
     };
+    const std::string checkAxis =
+        g.checkC ? "Neutral axis by the check of strain compatibility at c check = " +
+                       mm(*g.checkC, separator) + "."
+                 : std::string();
     if (!g.a) {
+        if (g.checkC) {
+            lines.push_back(checkAxis);
+        }
         lines.emplace_back("No stress block and no forces: the analysis gave no result.");
         return lines;
     }
@@ -163,6 +176,9 @@ std::vector<std::string> diagramDescription(const std::optional<DiagramGeometry>
         block += "; neutral axis at c = a / β1 = " + mm(*g.c, separator) + " (derived)";
     }
     lines.push_back(block + ".");
+    if (g.checkC) {
+        lines.push_back(checkAxis);
+    }
     std::vector<std::string> forces;
     for (const DiagramForce& force : g.forces) {
         forces.push_back(forceLabel(force, separator) +
@@ -202,6 +218,9 @@ DiagramLayout diagramLayout(const DiagramGeometry& g, const QRectF& area,
     }
     if (g.c && std::isfinite(*g.c) && *g.c >= 0) {
         layout.neutralAxisY = level(*g.c);
+    }
+    if (g.checkC) {
+        layout.checkAxisY = level(*g.checkC);
     }
 
     layout.forcesX = area.left() + 0.50 * w;
@@ -263,6 +282,11 @@ void drawDiagram(QPainter& painter, const DiagramGeometry& g, const DiagramLayou
         painter.drawLine(QPointF(s.left() - 4, *layout.neutralAxisY),
                          QPointF(layout.forcesX, *layout.neutralAxisY));
     }
+    if (layout.checkAxisY) {
+        painter.setPen(QPen(kCompression, 1, Qt::DotLine));
+        painter.drawLine(QPointF(s.left() - 4, *layout.checkAxisY),
+                         QPointF(layout.forcesX, *layout.checkAxisY));
+    }
 
     // Names of the levels, left of the section.
     std::vector<std::pair<double, QString>> levels{{layout.compressionBarsY, QStringLiteral("d'")},
@@ -272,6 +296,9 @@ void drawDiagram(QPainter& painter, const DiagramGeometry& g, const DiagramLayou
     }
     if (layout.neutralAxisY) {
         levels.emplace_back(*layout.neutralAxisY, QStringLiteral("c (derived)"));
+    }
+    if (layout.checkAxisY) {
+        levels.emplace_back(*layout.checkAxisY, QStringLiteral("c check"));
     }
     std::stable_sort(levels.begin(), levels.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });

@@ -34,12 +34,14 @@ struct DiagramGeometry {
     std::optional<double> a, c, beta1;
     std::vector<DiagramForce> forces; // empty where the analysis gave no result
     std::vector<DiagramLeverArm> leverArms;
+    std::optional<double> checkC; // the neutral axis of the check by strain compatibility
 };
 
 // What can be drawn of a section: nothing where b or d is not positive or d' is negative.
 [[nodiscard]] std::optional<DiagramGeometry>
 diagramGeometry(const SectionParameters& section, const AnalysisWorking& working,
-                const std::optional<AnalysisResult>& result);
+                const std::optional<AnalysisResult>& result,
+                std::optional<double> checkC = std::nullopt);
 
 // The text equivalent of the drawing, one sentence a line.
 [[nodiscard]] std::vector<std::string>
@@ -67,6 +69,7 @@ struct DiagramLayout {
     double barRadius;
     std::optional<QRectF> stressBlock;
     std::optional<double> neutralAxisY;
+    std::optional<double> checkAxisY;
     std::string widthLabel; // "b = 300 mm", above the section
     double forcesX;         // where the arrows start or end
     std::vector<DiagramArrow> arrows;

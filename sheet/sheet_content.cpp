@@ -3,7 +3,9 @@
 #include "conversions.h"
 #include "sheet_numbers.h"
 
+#include <cmath>
 #include <utility>
+#include <variant>
 
 namespace {
 
@@ -39,11 +41,40 @@ SheetSection titled(std::string title, std::vector<SheetLine> lines) {
     return section;
 }
 
+// The sheet's way of writing formulas and their numbers, in the precision it promises: the
+// analysis' working and the check's use it alike.
+class LineWriter {
+protected:
+    explicit LineWriter(std::string_view separator) : sep_(separator) {}
+
+    void add(LineRole role, std::string line) { lines_.push_back({role, std::move(line)}); }
+    void equation(const std::string& formula, const std::string& numbers,
+                  const std::string& result) {
+        add(LineRole::Formula, formula);
+        add(LineRole::Numbers, "= " + numbers);
+        add(LineRole::Result, "= " + result);
+    }
+
+    // Numbers as they stand in a formula; a negative one in brackets.
+    std::string operand(std::string printed) const {
+        return !printed.empty() && printed.front() == '-' ? "(" + printed + ")" : printed;
+    }
+    std::string in(double value) const { return operand(inputText(value, sep_)); }
+    std::string num(double value) const { return operand(fixedText(value, 2, sep_)); }
+    std::string kN(double newtons) const { return operand(fixedText(newtons / 1000, 2, sep_)); }
+    std::string mm(double value) const { return fixedText(value, 2, sep_) + " mm"; }
+    std::string force(double newtons) const { return fixedText(newtons / 1000, 2, sep_) + " kN"; }
+    std::string moment(double value) const { return formatMoment(value, sep_) + " kN-m"; }
+
+    std::string_view sep_;
+    std::vector<SheetLine> lines_;
+};
+
 // Writes the working of one analysis, step by step, in the precision the sheet promises.
-class Working {
+class Working : LineWriter {
 public:
     Working(const SheetInput& input, std::string_view separator)
-        : s_(input.section), w_(input.working), result_(input.result), sep_(separator) {}
+        : LineWriter(separator), s_(input.section), w_(input.working), result_(input.result) {}
 
     std::vector<SheetLine> lines() {
         const int stop = result_ ? 99 : w_.failedStep.value_or(0);
@@ -119,31 +150,13 @@ private:
         return "gives a value beyond the range of a double";
     }
 
-    void add(LineRole role, std::string line) { lines_.push_back({role, std::move(line)}); }
     void step(int number, const std::string& title) {
         add(LineRole::Step, "Step " + std::to_string(number) + ": " + title);
     }
     void decide(int step, std::string test) {
         add(LineRole::Decision, "Test of step " + std::to_string(step) + ": " + std::move(test));
     }
-    void equation(const std::string& formula, const std::string& numbers,
-                  const std::string& result) {
-        add(LineRole::Formula, formula);
-        add(LineRole::Numbers, "= " + numbers);
-        add(LineRole::Result, "= " + result);
-    }
-
-    // Numbers as they stand in a formula; a negative one in brackets.
-    std::string operand(std::string printed) const {
-        return !printed.empty() && printed.front() == '-' ? "(" + printed + ")" : printed;
-    }
-    std::string in(double value) const { return operand(inputText(value, sep_)); }
-    std::string num(double value) const { return operand(fixedText(value, 2, sep_)); }
     std::string beta() const { return operand(fixedText(*w_.beta1, 4, sep_)); }
-    std::string kN(double newtons) const { return operand(fixedText(newtons / 1000, 2, sep_)); }
-    std::string mm(double value) const { return fixedText(value, 2, sep_) + " mm"; }
-    std::string force(double newtons) const { return fixedText(newtons / 1000, 2, sep_) + " kN"; }
-    std::string moment(double value) const { return formatMoment(value, sep_) + " kN-m"; }
 
     // Two depths a test compares, told apart where two decimals would print them equal.
     std::pair<std::string, std::string> depths(double left, double right) const {
@@ -340,8 +353,6 @@ private:
     const SectionParameters& s_;
     const AnalysisWorking& w_;
     const std::optional<AnalysisResult>& result_;
-    std::string_view sep_;
-    std::vector<SheetLine> lines_;
 };
 
 SheetSection inputsSection(const SheetInput& input, std::string_view separator) {
@@ -356,10 +367,12 @@ SheetSection inputsSection(const SheetInput& input, std::string_view separator) 
 }
 
 SheetSection diagramSection(const SheetInput& input, std::string_view separator) {
+    const StrainCheck* check = input.check ? std::get_if<StrainCheck>(&*input.check) : nullptr;
     SheetSection section{"Diagram of the forces",
                          {},
                          true,
-                         diagramGeometry(input.section, input.working, input.result)};
+                         diagramGeometry(input.section, input.working, input.result,
+                                         check ? std::optional<double>(check->c) : std::nullopt)};
     for (std::string& line : diagramDescription(section.geometry, separator)) {
         section.lines.push_back({LineRole::Text, std::move(line)});
     }
@@ -390,6 +403,109 @@ SheetSection resultSection(const SheetInput& input, std::string_view separator) 
                               fixedText(*input.working.a, 2, separator) + " mm"}});
 }
 
+// Writes the check by strain compatibility in the sheet's way: formula, numbers, result.
+class CheckWorking : LineWriter {
+public:
+    CheckWorking(const SheetInput& input, const StrainCheck& check, std::string_view separator)
+        : LineWriter(separator), s_(input.section), result_(input.result), check_(check) {}
+
+    std::vector<SheetLine> lines() {
+        add(LineRole::Text, "An independent check of Mn, not a step of the analysis above: the "
+                            "depth c of the neutral axis at which the forces balance, each bar "
+                            "group strained as plane sections give it (compression positive; "
+                            "see the assumptions).");
+        add(LineRole::Formula, "c, the smallest depth at which Cc + F' + F = 0");
+        add(LineRole::Result, "= " + mm(check_.c));
+        equation("a = β1 · c", beta() + " · " + num(check_.c), mm(check_.a));
+        equation("Cc = ((0.85 · fc) · b) · a",
+                 "((0.85 · " + in(s_.fc) + ") · " + in(s_.b) + ") · " + num(check_.a),
+                 force(check_.Cc));
+        barGroup("Compression bars A's at d'", "d'", "A's", "F'", s_.dPrime,
+                 check_.compressionBars);
+        barGroup("Tension bars As at d", "d", "As", "F", s_.d, check_.tensionBars);
+        equation("Cc + F' + F",
+                 kN(check_.Cc) + " + " + kN(check_.compressionBars.force) + " + " +
+                     kN(check_.tensionBars.force),
+                 force(forceSum(check_)) + ", in balance");
+        equation("Mn check = ((Cc · (d − (a / 2))) + (F' · (d − d'))) / 10⁶",
+                 "((" + kN(check_.Cc) + " kN · (" + in(s_.d) + " − (" + num(check_.a) +
+                     " / 2)) mm) + (" + kN(check_.compressionBars.force) + " kN · (" + in(s_.d) +
+                     " − " + in(s_.dPrime) + ") mm)) / 1000",
+                 moment(check_.Mn));
+        add(LineRole::Outcome, "Mn check = " + moment(check_.Mn));
+        comparison();
+        return std::move(lines_);
+    }
+
+private:
+    std::string beta() const { return operand(fixedText(check_.beta1, 4, sep_)); }
+
+    void barGroup(const std::string& title, const std::string& depthName,
+                  const std::string& areaName, const std::string& forceName, double depth,
+                  const BarGroupCheck& bars) {
+        add(LineRole::Text, title + " = " + mm(depth) + ": " + text(barRegimeText(bars.regime)));
+        equation("ε = 0.003 · (c − " + depthName + ") / c",
+                 "0.003 · (" + num(check_.c) + " − " + in(depth) + ") / " + num(check_.c),
+                 fixedText(bars.strain, 6, sep_));
+        equation("fs = 200000 MPa · ε, within ±fy",
+                 "200000 · " + operand(fixedText(bars.strain, 6, sep_)) + ", within ±" + in(s_.fy),
+                 fixedText(bars.stress, 2, sep_) + " MPa");
+        if (bars.inBlock) {
+            equation(forceName + " = " + areaName + " · (fs − (0.85 · fc)), as " + depthName +
+                         " ≤ a: the bars take the place of block concrete",
+                     in(bars.area) + " · (" + num(bars.stress) + " − (0.85 · " + in(s_.fc) + "))",
+                     force(bars.force));
+        } else {
+            equation(forceName + " = " + areaName + " · fs",
+                     in(bars.area) + " · " + num(bars.stress), force(bars.force));
+        }
+    }
+
+    void comparison() {
+        if (!result_) {
+            add(LineRole::Text, "Mn / Mn check: no ratio, as the analysis gives no result.");
+            return;
+        }
+        const auto ratio = checkRatio(result_->Mn, check_);
+        if (!ratio) {
+            add(LineRole::Text, "Mn / Mn check: no ratio, as Mn check is not positive.");
+            return;
+        }
+        equation("Mn / Mn check",
+                 formatMoment(result_->Mn, sep_) + " / " + formatMoment(check_.Mn, sep_),
+                 fixedText(*ratio, 4, sep_));
+        if (const auto above = checkCaution(result_->Mn, check_)) {
+            add(LineRole::Caution, checkCautionText(*above, sep_));
+            return;
+        }
+        const double percent = (*ratio - 1) * 100;
+        const std::string by = fixedText(std::abs(percent), 1, sep_) + " %";
+        add(LineRole::Text,
+            percent >= 0 ? "The design's Mn is " + by +
+                               " above strain compatibility, within 2 %: no "
+                               "caution."
+                         : "The design's Mn is " + by + " below strain compatibility: no caution.");
+    }
+
+    const SectionParameters& s_;
+    const std::optional<AnalysisResult>& result_;
+    const StrainCheck& check_;
+};
+
+SheetSection checkSection(const SheetInput& input, std::string_view separator) {
+    std::string title = "Check by strain compatibility";
+    if (!input.check) {
+        return titled(std::move(title), {{LineRole::Failure, "No check: " + input.notice + "."}});
+    }
+    if (const auto* reason = std::get_if<CheckNotApplicable>(&*input.check)) {
+        return titled(std::move(title),
+                      {{LineRole::Text,
+                        "The check does not apply: " + text(notApplicableText(*reason)) + "."}});
+    }
+    return titled(std::move(title),
+                  CheckWorking(input, std::get<StrainCheck>(*input.check), separator).lines());
+}
+
 SheetSection assumptionsSection() {
     return titled(
         "Assumptions",
@@ -403,9 +519,17 @@ SheetSection assumptionsSection() {
          {LineRole::Text, "The limit depth for yield of the compression bars, aLimComp, "
                           "divides by 600 + fy, as this program's analysis defines it."},
          {LineRole::Text, "No strength reduction factor: Mn is the nominal moment."},
+         {LineRole::Text, "The check by strain compatibility, beside the analysis and not a "
+                          "step of it: plane sections; the concrete crushes at a strain of "
+                          "0.003; Es = 200000 MPa; the steel elastic-perfectly plastic at ±fy in "
+                          "tension and compression; 0.85 fc over a = β1 c with no cap on its "
+                          "depth, and none in tension; a bar group within the block (its depth "
+                          "≤ a) takes the place of 0.85 fc of block stress; c is the smallest "
+                          "depth at which the forces balance. A design's Mn above the check's is "
+                          "on the unsafe side; more than 2 % above, the sheet cautions."},
          {LineRole::Text, "Depths in mm with 2 decimals, forces in kN with 2 decimals, K in "
-                          "N/mm, β1 with 4 decimals; each number is the analysis' own "
-                          "value, rounded for print only."}});
+                          "N/mm, β1 and ratios with 4 decimals, strains with 6; each number "
+                          "is the analysis' or the check's own value, rounded for print only."}});
 }
 
 } // namespace
@@ -416,8 +540,14 @@ SheetInput sheetInputOf(const SectionParameters& section, std::string notice) {
     input.notice = std::move(notice);
     if (input.notice.empty()) {
         input.result = analyseSection(section, input.working);
+        input.check = checkByStrainCompatibility(section);
     }
     return input;
+}
+
+std::string checkCautionText(double percentAbove, std::string_view separator) {
+    return "Caution: the design's Mn is " + fixedText(percentAbove, 1, separator) +
+           " % above strain compatibility; see the assumptions.";
 }
 
 std::string sheetHeader(std::string_view version, std::string_view date,
@@ -431,7 +561,8 @@ Sheet sheetOf(const SheetInput& input, std::string header, std::string separator
     const std::string_view sep = sheet.separator;
     sheet.sections = {
         titled(text(kTitle), {}),   inputsSection(input, sep), diagramSection(input, sep),
-        workingSection(input, sep), resultSection(input, sep), assumptionsSection(),
+        workingSection(input, sep), resultSection(input, sep), checkSection(input, sep),
+        assumptionsSection(),
     };
     return sheet;
 }

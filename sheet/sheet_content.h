@@ -2,6 +2,7 @@
 
 #include "section.h"
 #include "section_diagram.h"
+#include "strain_check.h"
 
 #include <optional>
 #include <string>
@@ -14,10 +15,12 @@ struct SheetInput {
     SectionParameters section{};
     AnalysisWorking working;
     std::optional<AnalysisResult> result;
+    std::optional<StrainCheckOutcome> check; // none with a notice
     std::string notice;
 };
 
-// Runs the analysis, with its working, for the section; with a notice, runs nothing.
+// Runs the analysis, with its working, and the check by strain compatibility for the section;
+// with a notice, runs nothing.
 [[nodiscard]] SheetInput sheetInputOf(const SectionParameters& section, std::string notice = {});
 
 // What a line is, for the indentation and the type face of each way of showing the sheet.
@@ -30,6 +33,7 @@ enum class LineRole {
     Decision, // a test between two numbers and where it leads
     Outcome,  // the condition and the moment
     Failure,  // why there is no result
+    Caution,  // the design's moment well above the check's
 };
 
 struct SheetLine {
@@ -51,6 +55,9 @@ struct Sheet {
     std::string separator; // the regional decimal separator every number uses
     std::vector<SheetSection> sections;
 };
+
+// The caution for a design's Mn that lies the given percentage above the check's.
+[[nodiscard]] std::string checkCautionText(double percentAbove, std::string_view separator);
 
 // The sheet's header line.
 [[nodiscard]] std::string sheetHeader(std::string_view version, std::string_view date,

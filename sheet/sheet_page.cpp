@@ -129,7 +129,7 @@ void paintSheet(QPagedPaintDevice& device, const Sheet& sheet) {
         }
         for (const SheetLine& line : section.lines) {
             const bool strong = line.role == LineRole::Outcome || line.role == LineRole::Step ||
-                                line.role == LineRole::Failure;
+                                line.role == LineRole::Failure || line.role == LineRole::Caution;
             QFont font = body;
             font.setBold(strong);
             page.text(qText(line.text), font, en * indentOf(line.role), 1);

@@ -147,6 +147,105 @@ TEST(Sheet, SaysAtWhichStepAndWhyThereIsNoResult) {
     EXPECT_FALSE(contains(notice, "Step 1:"));
 }
 
+// The section of the check after the result: its moment to two decimals for every worked
+// example, the ratio, and the caution where the design's Mn is more than 2 % above the check.
+TEST(SheetCheck, GivesTheChecksMomentAndCautionsWhereTheDesignIsWellAbove) {
+    struct Case {
+        std::size_t example;
+        std::string checkMoment;
+        std::string verdict;
+    };
+    const std::vector<Case> cases{
+        {0, "361.22",
+         "The design's Mn is 0.6 % above strain compatibility, within 2 %: no "
+         "caution."},
+        {1, "257.68", "The design's Mn is 0.0 % above strain compatibility"},
+        {2, "736.87", "The design's Mn is 0.7 % above strain compatibility"},
+        {3, "243.23", "The design's Mn is 3.6 % below strain compatibility: no caution."},
+        {4, "45.06",
+         "Caution: the design's Mn is 41.5 % above strain compatibility; see the "
+         "assumptions."},
+        {5, "222.50", "The design's Mn is 0.0 % above strain compatibility"},
+        {6, "371.45", "The design's Mn is 0.3 % above strain compatibility"},
+        {7, "96.86", "The design's Mn is 0.0 % above strain compatibility"},
+    };
+    for (const Case& c : cases) {
+        const WorkedCase& example = kWorkedExamples.at(c.example);
+        SCOPED_TRACE(example.name);
+        const std::string text = textOf(example.section);
+        const std::size_t at = text.find("\nCheck by strain compatibility\n");
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_LT(text.find("\nResult\n"), at);
+        EXPECT_LT(at, text.find("\nAssumptions\n"));
+        const std::string check = text.substr(at);
+        EXPECT_TRUE(contains(check, "  Mn check = " + c.checkMoment + " kN-m\n")) << check;
+        EXPECT_TRUE(contains(check, c.verdict)) << check;
+        EXPECT_EQ(contains(check, "Caution"), c.example == 4);
+    }
+    // Example 5: each bar group's strain, stress and what it is doing, and the ratio.
+    const std::string both = textOf(kWorkedExamples.at(4).section);
+    for (const std::string line :
+         {"  c, the smallest depth at which Cc + F' + F = 0\n      = 16.61 mm\n",
+          "  Compression bars A's at d' = 60.00 mm: yielding in tension\n",
+          "      = 0.003 · (16.61 − 60) / 16.61\n      = -0.007837\n",
+          "  Tension bars As at d = 450.00 mm: yielding in tension\n", "      = -240.00 MPa\n",
+          "      = 144.00 + (-48.00) + (-96.00)\n      = 0.00 kN, in balance\n",
+          "  Mn / Mn check\n      = 63.78 / 45.06\n      = 1.4154\n"}) {
+        EXPECT_TRUE(contains(both, line)) << line << both;
+    }
+    // Elastic bars, and bars within the block that take the place of its concrete.
+    const std::string strained = textOf(kWorkedExamples.at(1).section);
+    EXPECT_TRUE(contains(strained, "A's at d' = 60.00 mm: elastic in compression")) << strained;
+    EXPECT_TRUE(contains(strained, "F' = A's · (fs − (0.85 · fc)), as d' ≤ a")) << strained;
+    EXPECT_TRUE(contains(textOf(kWorkedExamples.at(3).section),
+                         "Tension bars As at d = 250.00 mm: elastic in tension"));
+}
+
+TEST(SheetCheck, SaysWhyThereIsNoCheckAndUsesTheRegionalSeparator) {
+    const std::vector<std::pair<Values, std::string>> cases{
+        {{300, 500, 600, 500, 2000, 400, 25},
+         "The check does not apply: d' is not at least 0 and less than d."},
+        {{0, 50, 1000, 450, 2000, 400, 25}, "The check does not apply: b is not positive."},
+    };
+    for (const auto& [values, why] : cases) {
+        const std::string text = textOf(recordOf(values));
+        EXPECT_TRUE(contains(text, "Check by strain compatibility\n  " + why + "\n")) << text;
+        EXPECT_FALSE(contains(text, "Mn check ="));
+    }
+    const std::string notice = sheetText(sheetOf(
+        sheetInputOf(recordOf({300, 50, 1000, 450, 2000, 400, 25}), "b (mm): value out of range"),
+        "header", "."));
+    EXPECT_TRUE(contains(notice, "No check: b (mm): value out of range."));
+
+    const std::string comma = textOf(kWorkedExamples.at(4).section, ",");
+    EXPECT_TRUE(contains(comma, "Mn check = 45,06 kN-m")) << comma;
+    EXPECT_TRUE(contains(comma, "= 1,4154"));
+    EXPECT_TRUE(contains(comma, "is 41,5 % above strain compatibility"));
+    EXPECT_TRUE(contains(comma, "-0,007837"));
+}
+
+// The check's neutral axis is drawn and named beside the design's.
+TEST(Diagram, ShowsTheChecksNeutralAxis) {
+    const SheetInput input = sheetInputOf(kWorkedExamples.at(0).section);
+    const Sheet sheet = sheetOf(input, "header", ".");
+    const SheetSection& diagram = sheet.sections.at(2);
+    ASSERT_TRUE(diagram.diagram);
+    ASSERT_TRUE(diagram.geometry.has_value());
+    const double c = std::get<StrainCheck>(*input.check).c;
+    EXPECT_EQ(diagram.geometry->checkC, c);
+    EXPECT_TRUE(contains(sheetText(sheet), "Neutral axis by the check of strain compatibility at "
+                                           "c check = 112.96 mm."));
+    const DiagramLayout layout = diagramLayout(*diagram.geometry, QRectF(0, 0, 600, 300), ".");
+    ASSERT_TRUE(layout.checkAxisY.has_value());
+    EXPECT_NEAR(*layout.checkAxisY - layout.section.top(), c * layout.scale, 1e-9);
+    EXPECT_NE(*layout.checkAxisY, *layout.neutralAxisY);
+
+    AnalysisWorking working;
+    const SectionParameters section = kWorkedExamples.at(0).section;
+    EXPECT_FALSE(diagramGeometry(section, working, analyseSection(section, working))->checkC)
+        << "drawn only where the sheet has the check";
+}
+
 TEST(Diagram, TakesTheForcesOfThePathTheAnalysisTook) {
     struct Case {
         Values values;

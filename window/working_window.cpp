@@ -1,5 +1,6 @@
 #include "working_window.h"
 
+#include "check_summary.h"
 #include "formPersegi.h"
 #include "sheet_page.h"
 
@@ -71,6 +72,9 @@ public:
                 [this](const SectionParameters& section, const QString& notice) {
                     section_ = section;
                     notice_ = notice;
+                    if (moment_ != nullptr) {
+                        showCheckSummary(*moment_, momentHint(), section, notice);
+                    }
                     if (working_) {
                         working_->follow(section, notice);
                     }
@@ -92,13 +96,17 @@ public:
                         [this, label](const QPoint& at) { labelMenu(*label, at); });
             }
         }
-        if (auto* moment = window.findChild<QLabel*>(QStringLiteral("Label8"))) {
-            moment->setToolTip(
-                formPersegi::tr("Right click or Ctrl+R: Show working, how Mn came about"));
+        moment_ = window.findChild<QLabel*>(QStringLiteral("Label8"));
+        if (moment_ != nullptr) {
+            moment_->setToolTip(momentHint());
         }
     }
 
 private:
+    static QString momentHint() {
+        return formPersegi::tr("Right click or Ctrl+R: Show working, how Mn came about");
+    }
+
     void showWorking() {
         if (!working_) {
             working_ = new WorkingWindow(&window_);
@@ -141,6 +149,7 @@ private:
     formPersegi& window_;
     QAction* showWorking_;
     QAction* copyResult_;
+    QLabel* moment_ = nullptr;
     SectionParameters section_{};
     QString notice_;
     QPointer<WorkingWindow> working_;

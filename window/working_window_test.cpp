@@ -1,7 +1,9 @@
+#include "check_summary.h"
 #include "file_pin.h"
 #include "formPersegi.h"
 #include "scratch_directory.h"
 #include "section_records.h"
+#include "worked_examples.h"
 #include "working_window.h"
 
 #include <QApplication>
@@ -86,6 +88,48 @@ TEST_F(WorkingWindowTest, CopyResultPutsOneLineOnTheClipboard) {
     EXPECT_TRUE(window->findChild<QLabel*>(QStringLiteral("Label8"))
                     ->toolTip()
                     .contains(QStringLiteral("Ctrl+R")));
+}
+
+// Without opening the sheet: the moment's tooltip, after the hint, and its description give
+// the check's moment and the ratio, after every recalculation; the name stays the moment.
+TEST_F(WorkingWindowTest, TheMomentTellsTheCheckOnEveryRecalculation) {
+    auto* label = window->findChild<QLabel*>(QStringLiteral("Label8"));
+    ASSERT_NE(label, nullptr);
+    const QString separator = QLocale::system().decimalPoint();
+    const auto expect = [&](const char* summary) {
+        QString text = QString::fromUtf8(summary);
+        text.replace(QLatin1Char('.'), separator);
+        text.replace(QStringLiteral("%1"), QStringLiteral("."));
+        EXPECT_EQ(label->accessibleDescription().toStdString(), text.toStdString());
+        EXPECT_EQ(label->toolTip().toStdString(),
+                  "Right click or Ctrl+R: Show working, how Mn came about\n" + text.toStdString());
+    };
+    expect("Check by strain compatibility: Mn check = 324.51 kN-m, Mn / Mn check = 1.0091%1");
+
+    // Worked example 5, typed box by box: the design's moment well above the check's.
+    const Values example{400, 60, 200, 450, 400, 240, 30};
+    for (int number = 1; number <= 7; ++number) {
+        box(number)->setText(QString::number(example[static_cast<std::size_t>(number - 1)]));
+    }
+    expect("Check by strain compatibility: Mn check = 45.06 kN-m, Mn / Mn check = 1.4154%1 "
+           "Caution: the design's Mn is 41.5 % above strain compatibility; see the "
+           "assumptions%1");
+    EXPECT_EQ(label->accessibleName(),
+              QStringLiteral("Nominal moment ") + moment("63", "78") + QStringLiteral(" kN-m"));
+
+    box(2)->setText(QStringLiteral("450"));
+    expect("Check by strain compatibility: it does not apply: d' is not at least 0 and less than "
+           "d%1");
+    box(1)->setText(QStringLiteral("1e999"));
+    expect("Check by strain compatibility: none without a result%1");
+}
+
+TEST(CheckSummary, SaysWhereThereIsNoRatio) {
+    // b zero: the design gives no result, and the check does not apply.
+    EXPECT_EQ(checkSummary(recordOf({0, 50, 600, 500, 2000, 400, 25}), false, ","),
+              "Check by strain compatibility: it does not apply: b is not positive.");
+    EXPECT_EQ(checkSummary(kWorkedExamples.at(0).section, false, ","),
+              "Check by strain compatibility: Mn check = 361,22 kN-m, Mn / Mn check = 1,0060.");
 }
 
 TEST_F(WorkingWindowTest, MenusOfferTheEntries) {
