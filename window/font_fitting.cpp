@@ -18,6 +18,8 @@ qreal pointSizeOf(const QFont& font) {
     return font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
 }
 
+} // namespace
+
 bool allFit(const QFont& font, const std::vector<LabelTexts>& uses) {
     return std::all_of(uses.begin(), uses.end(), [&](const LabelTexts& use) {
         const QFontMetricsF metrics(font, use.label);
@@ -33,8 +35,6 @@ bool allFit(const QFont& font, const std::vector<LabelTexts>& uses) {
         });
     });
 }
-
-} // namespace
 
 QRectF textRoom(const QLabel& label) {
     QRectF room = label.contentsRect();
@@ -73,13 +73,31 @@ QFont fontFittingLabels(QFont font, const std::vector<LabelTexts>& uses) {
     const qreal pixelsPerPoint =
         uses.empty() ? 96.0 / 72 : uses.front().label->logicalDpiY() / 72.0;
     const qreal smallest = kSmallestPixels / pixelsPerPoint;
+    std::vector<qreal> sizes;
     for (qreal size = pointSizeOf(font); size > smallest; size -= kStepPoints) {
-        font.setPointSizeF(size);
-        if (allFit(font, uses)) {
-            return font;
+        sizes.push_back(size);
+    }
+    const auto fitsAt = [&](std::size_t index) {
+        font.setPointSizeF(sizes[index]);
+        return allFit(font, uses);
+    };
+    // Each measurement lays out every text; text that fits at a size fits at any smaller one, so
+    // halving the sizes left finds the largest that fits in a few of them. The common case, the
+    // full size, comes first.
+    if (!sizes.empty() && fitsAt(0)) {
+        return font;
+    }
+    std::size_t tooLarge = 0;
+    std::size_t fitting = sizes.size(); // past the end: only the smallest size is left
+    while (fitting - tooLarge > 1) {
+        const std::size_t middle = tooLarge + (fitting - tooLarge) / 2;
+        if (fitsAt(middle)) {
+            fitting = middle;
+        } else {
+            tooLarge = middle;
         }
     }
-    font.setPointSizeF(smallest);
+    font.setPointSizeF(fitting < sizes.size() ? sizes[fitting] : smallest);
     return font;
 }
 

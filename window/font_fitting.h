@@ -29,6 +29,9 @@ struct LabelTexts {
     QStringList texts;
 };
 
+// Whether each label shows each of its texts whole in font.
+[[nodiscard]] bool allFit(const QFont& font, const std::vector<LabelTexts>& uses);
+
 // font made smaller, a quarter point at a time, until each label shows each of its texts
 // whole in it; no smaller than a size that can still be read, where nothing larger fits.
 [[nodiscard]] QFont fontFittingLabels(QFont font, const std::vector<LabelTexts>& uses);

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPaintEvent>
@@ -120,6 +121,15 @@ QString momentName(const QString& moment, bool shown) {
                  : formPersegi::tr("Nominal moment: no result");
 }
 
+// The colour that frame paints at a point inside it, over the back colour behind it: the style
+// may tint a frame's inside.
+QColor colourInside(QWidget& frame, QPoint at) {
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(frame.palette().color(QPalette::Window));
+    frame.render(&pixel, QPoint(), QRegion(QRect(at, QSize(1, 1))), {});
+    return pixel.pixelColor(0, 0);
+}
+
 } // namespace
 
 formPersegi::formPersegi(QWidget* parent)
@@ -130,6 +140,7 @@ formPersegi::formPersegi(QWidget* parent)
     caption = windowTitle();
     placeOnScreen();
     useReadableColours();
+    fillBehindResults();
     liftLengthLimits();
     makeResultsSelectable();
     fitFonts();
@@ -155,6 +166,17 @@ void formPersegi::useReadableColours() {
     for (const BoxBinding& binding : kBoxes) {
         (ui.get()->*binding.box)
             ->setPalette(boxPalette(QApplication::palette(ui.get()->*binding.box)));
+    }
+}
+
+void formPersegi::fillBehindResults() {
+    // The result labels change at every keystroke; painted opaque in their frame's own colour,
+    // they spare the frame, its border and title, a repaint behind them.
+    for (QLabel* result : {ui->Label8, ui->Label9}) {
+        QPalette colours = result->palette();
+        colours.setColor(QPalette::Window, colourInside(*ui->Frame3, result->geometry().center()));
+        result->setPalette(colours);
+        result->setAutoFillBackground(true);
     }
 }
 
@@ -232,6 +254,7 @@ bool formPersegi::event(QEvent* event) {
     // A theme switched while the program runs brings new colours for the back and the texts.
     if (event->type() == QEvent::ApplicationPaletteChange) {
         useReadableColours();
+        fillBehindResults();
     }
     return QWidget::event(event);
 }

@@ -51,6 +51,7 @@ private:
 
     void placeOnScreen();
     void useReadableColours();
+    void fillBehindResults();
     void liftLengthLimits();
     void fitFonts();
     void makeResultsSelectable();

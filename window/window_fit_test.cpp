@@ -4,6 +4,7 @@
 // ("144") with the toolkit's own scaling off, so that fonts grow and the pixels do not, or
 // "scale2", a scale factor of 2 on a screen 1280 pixels wide.
 
+#include "font_fitting.h"
 #include "formPersegi.h"
 #include "scratch_directory.h"
 #include "screen_placement.h"
@@ -36,6 +37,8 @@ QString text(std::string_view view) {
 }
 
 constexpr int kMargin = 40;
+// The size below which the fitting gives up, as it states it.
+constexpr qreal kSmallestPixelsInTest = 6;
 
 // The pixels of ink that text, drawn where label draws it but without the label's edges to
 // clip it, puts outside room (in the label's coordinates): what the real label cuts off.
@@ -192,6 +195,41 @@ TEST_F(FitTest, EveryMomentShowsWhole) {
         EXPECT_EQ(inkOutside(*moment, moment->text(), moment->contentsRect()), 0)
             << moment->text().toStdString();
         EXPECT_FALSE(inkOnTheEdges(*moment)) << moment->text().toStdString();
+    }
+}
+
+// The search over sizes finds the size that walking down from the full size a quarter point at
+// a time finds, at this setting, for the window's own labels and texts.
+TEST_F(FitTest, SearchFindsTheSizeOfAWalkFromTheTop) {
+    std::vector<LabelTexts> captions;
+    for (int number = 1; number <= 7; ++number) {
+        captions.push_back({label(number), {label(number)->text()}});
+    }
+    const std::vector<std::vector<LabelTexts>> uses{
+        captions,
+        {{label(8), {"--.--", "-00.00", "12345.67", "-1234567890.12"}}},
+        {{label(9),
+          {text(kUnderReinforced), text(kBothYielding), "No result for these values",
+           "A's (mm2): value out of range"}}},
+    };
+    for (const qreal full : {6.0, 8.0, 9.0, 14.25, 20.0, 31.5}) {
+        for (const std::vector<LabelTexts>& use : uses) {
+            SCOPED_TRACE(use.front().label->objectName().toStdString() + " from " +
+                         std::to_string(full));
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setBold(true);
+            font.setPointSizeF(full);
+            qreal walked = kSmallestPixelsInTest * 72 / use.front().label->logicalDpiY();
+            for (qreal size = full; size > walked; size -= 0.25) {
+                font.setPointSizeF(size);
+                if (allFit(font, use)) {
+                    walked = size;
+                    break;
+                }
+            }
+            font.setPointSizeF(full);
+            EXPECT_EQ(fontFittingLabels(font, use).pointSizeF(), walked);
+        }
     }
 }
 

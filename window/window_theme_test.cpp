@@ -113,6 +113,14 @@ protected:
         const QRect frame = inWindow("Frame1");
         EXPECT_GE(strongestContrast(image, QRect(frame.x() + 4, frame.y(), 50, 14), back), drawn)
             << "title of Frame1";
+        // The result labels paint their own back, which must be the one their frame gives
+        // them, or they would stand out as patches.
+        const QPoint insideFrame = inWindow("Frame3").topLeft() + QPoint(8, 60);
+        for (const char* name : {"Label8", "Label9"}) {
+            EXPECT_EQ(image.pixelColor(inWindow(name).topRight() + QPoint(-2, 2)).name(),
+                      image.pixelColor(insideFrame).name())
+                << name;
+        }
         auto* box = window->findChild<QLineEdit*>(QStringLiteral("Text1"));
         EXPECT_GE(strongestContrast(image, inWindow("Text1").adjusted(3, 3, -3, -3),
                                     box->palette().color(QPalette::Base)),

@@ -195,6 +195,23 @@ SheetTextView::SheetTextView(QWidget* parent) : QWidget(parent) {
     paper.setColor(QPalette::Window, paper.color(QPalette::Base));
     setPalette(paper);
     setAutoFillBackground(true);
+    // Shrinking at every keystroke that takes the analysis down a shorter branch and back would
+    // make the scroll bars jump while the engineer types; the sheet fits once typing pauses.
+    settling_.setSingleShot(true);
+    settling_.setInterval(300);
+    connect(&settling_, &QTimer::timeout, this, &SheetTextView::settle);
+}
+
+void SheetTextView::prepare(Line& line) {
+    line.layout.prepare(QTransform(), font());
+    line.prepared = true;
+}
+
+QSize SheetTextView::fittingSize(int widest) const {
+    // In steps, so that a number one digit longer does not lay the scroll area out again.
+    const int step = 128;
+    return {((widest + 2 * kMargin) / step + 1) * step,
+            static_cast<int>(lines_.size()) * QFontMetrics(font()).lineSpacing() + 2 * kMargin};
 }
 
 void SheetTextView::show(const QString& text) {
@@ -204,23 +221,54 @@ void SheetTextView::show(const QString& text) {
     text_ = text;
     setAccessibleDescription(text);
     const QStringList lines = text.split(QLatin1Char('\n'));
-    const QFontMetrics metrics(font());
-    const int height = metrics.lineSpacing();
+    const int height = QFontMetrics(font()).lineSpacing();
+    const QRect inView = visibleRegion().boundingRect();
+    if (lines.size() < static_cast<qsizetype>(lines_.size())) {
+        // Until the size is fitted, the rows of a longer sheet must not stay below the end.
+        update(0, static_cast<int>(lines.size()) * height + kMargin, width(), this->height());
+    }
     lines_.resize(lines.size());
     int widest = 0;
+    bool allPrepared = true;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines_[i].text() != lines[i]) {
-            lines_[i] = QStaticText(lines[i]);
-            lines_[i].setTextFormat(Qt::PlainText);
-            lines_[i].prepare(QTransform(), font());
-            update(0, static_cast<int>(i) * height + kMargin, width(), height);
+        Line& line = lines_[i];
+        const QRect row(0, static_cast<int>(i) * height + kMargin, width(), height);
+        if (line.layout.text() != lines[i]) {
+            line.layout = QStaticText(lines[i]);
+            line.layout.setTextFormat(Qt::PlainText);
+            line.prepared = false;
+            update(row);
         }
-        widest = std::max(widest, static_cast<int>(lines_[i].size().width()));
+        if (!line.prepared && row.intersects(inView)) {
+            prepare(line);
+        }
+        allPrepared = allPrepared && line.prepared;
+        if (line.prepared) {
+            widest = std::max(widest, static_cast<int>(line.layout.size().width()));
+        }
     }
-    // In steps, so that a number one digit longer does not lay the scroll area out again.
-    const int step = 128;
-    const QSize wanted(((widest + 2 * kMargin) / step + 1) * step,
-                       static_cast<int>(lines.size()) * height + 2 * kMargin);
+    // Grown at once, so that every line can be scrolled to; lines out of view are measured and
+    // the size fitted exactly when typing pauses.
+    const QSize wanted = fittingSize(widest);
+    const QSize grown = minimumSize().expandedTo(wanted);
+    if (grown != minimumSize()) {
+        setMinimumSize(grown);
+        update();
+    }
+    if (!allPrepared || wanted != grown) {
+        settling_.start();
+    }
+}
+
+void SheetTextView::settle() {
+    int widest = 0;
+    for (Line& line : lines_) {
+        if (!line.prepared) {
+            prepare(line);
+        }
+        widest = std::max(widest, static_cast<int>(line.layout.size().width()));
+    }
+    const QSize wanted = fittingSize(widest);
     if (wanted != minimumSize()) {
         setMinimumSize(wanted);
         update();
@@ -234,8 +282,18 @@ void SheetTextView::paintEvent(QPaintEvent* event) {
     const int first = std::max(0, (event->rect().top() - kMargin) / height);
     const int last =
         std::min(static_cast<int>(lines_.size()) - 1, (event->rect().bottom() - kMargin) / height);
+    bool wider = false;
     for (int i = first; i <= last; ++i) {
-        painter.drawStaticText(kMargin, kMargin + i * height, lines_[static_cast<std::size_t>(i)]);
+        Line& line = lines_[static_cast<std::size_t>(i)];
+        if (!line.prepared) {
+            // Scrolled into view before typing paused: its end must be reachable at once.
+            prepare(line);
+            wider = wider || line.layout.size().width() + 2 * kMargin > minimumWidth();
+        }
+        painter.drawStaticText(kMargin, kMargin + i * height, line.layout);
+    }
+    if (wider) {
+        QTimer::singleShot(0, this, &SheetTextView::settle);
     }
 }
 

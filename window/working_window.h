@@ -5,6 +5,7 @@
 
 #include <QStaticText>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -34,7 +35,8 @@ private:
 
 // The sheet's text, one line a line. A keystroke changes a few numbers: only the lines that
 // differ are laid out and painted again, which a text document cannot do in the time of a
-// keystroke. Screen readers get the whole text as the description.
+// keystroke; and of those, only the ones in view at once. Screen readers get the whole text as
+// the description.
 class SheetTextView : public QWidget {
     Q_OBJECT
 
@@ -47,9 +49,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Line {
+        QStaticText layout;
+        bool prepared = false;
+    };
     static constexpr int kMargin = 6;
+
+    void prepare(Line& line);
+    QSize fittingSize(int widest) const;
+    // Lays out the lines out of view and fits the size to the sheet exactly.
+    void settle();
+
     QString text_;
-    std::vector<QStaticText> lines_;
+    std::vector<Line> lines_;
+    QTimer settling_;
 };
 
 // The calculation sheet of the main window's section, in a window of its own that follows

@@ -14,11 +14,13 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -198,6 +200,35 @@ TEST_F(WorkingWindowTest, CopiesAndSavesTheWholeSheet) {
     EXPECT_TRUE(refused->startsWith(QStringLiteral("Cannot write "))) << refused->toStdString();
     EXPECT_FALSE(file.changed());
     EXPECT_FALSE(working->findChild<DiagramView*>()->accessibleDescription().isEmpty());
+}
+
+// The text view grows at once with the sheet, so that every line can be scrolled to; the lines
+// out of view are measured, and the size fitted to the sheet, once typing pauses.
+TEST(SheetTextViewTest, FitsTheWholeSheetIncludingLinesOutOfView) {
+    QScrollArea scroller;
+    auto* view = new SheetTextView;
+    scroller.setWidget(view);
+    scroller.setWidgetResizable(true);
+    scroller.resize(300, 200);
+    scroller.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroller));
+    const int lineSpacing = QFontMetrics(view->font()).lineSpacing();
+
+    QStringList lines(120, QStringLiteral("a = 1.00 mm"));
+    const QString wide = QStringLiteral("far below the view ") + QString(200, QLatin1Char('w'));
+    lines.last() = wide;
+    view->show(lines.join(QLatin1Char('\n')));
+    EXPECT_GE(view->minimumHeight(), 120 * lineSpacing) << "every line reachable at once";
+    const int wideWidth = QFontMetrics(view->font()).horizontalAdvance(wide);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->minimumWidth() > wideWidth; }))
+        << view->minimumWidth() << " for a line of " << wideWidth;
+
+    view->show(QStringLiteral("a = 1.00 mm\nb = 2.00 mm"));
+    EXPECT_GE(view->minimumHeight(), 120 * lineSpacing) << "no jump while typing";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->minimumHeight() < 3 * lineSpacing + 20; }))
+        << view->minimumHeight();
+    EXPECT_LT(view->minimumWidth(), wideWidth);
+    EXPECT_EQ(view->text(), QStringLiteral("a = 1.00 mm\nb = 2.00 mm"));
 }
 
 } // namespace
