@@ -1,5 +1,7 @@
 #include "conversions.h"
 
+#include "decimal_digits.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -64,112 +66,26 @@ std::optional<double> radixInteger(std::string_view digits, int radix) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
-std::size_t digitRunLength(std::string_view text, std::size_t from) {
-    std::size_t end = from;
-    while (end < text.size() && isDecimalDigit(text[end])) {
-        ++end;
-    }
-    return end - from;
-}
-
-// Where a sign, digits with at most one point and an exponent stand at the front of a text.
-// One sign at most: "+-5" and "--5" hold no digit right after their sign and so read as 0.
-struct DecimalForm {
-    std::size_t signLength = 0;
-    std::string_view integerDigits;
-    bool hasPoint = false;
-    std::string_view fractionDigits;
-    std::string_view exponent; // the E or D with its sign and digits; empty when there is none
-    std::size_t length() const {
-        return signLength + integerDigits.size() + (hasPoint ? 1 : 0) + fractionDigits.size() +
-               exponent.size();
-    }
-    bool hasDigit() const { return !integerDigits.empty() || !fractionDigits.empty(); }
-};
-
-DecimalForm decimalFormAtFront(std::string_view text) {
-    DecimalForm form;
-    std::size_t at = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        form.signLength = 1;
-        ++at;
-    }
-    form.integerDigits = text.substr(at, digitRunLength(text, at));
-    at += form.integerDigits.size();
-    if (at < text.size() && text[at] == '.') {
-        form.hasPoint = true;
-        ++at;
-        form.fractionDigits = text.substr(at, digitRunLength(text, at));
-        at += form.fractionDigits.size();
-    }
-    // "2E" and "2E+" are the number 2 followed by other text: an exponent needs a digit.
-    if (form.hasDigit() && at < text.size() && (upper(text[at]) == 'E' || upper(text[at]) == 'D')) {
-        std::size_t digitsAt = at + 1;
-        if (digitsAt < text.size() && (text[digitsAt] == '+' || text[digitsAt] == '-')) {
-            ++digitsAt;
-        }
-        const std::size_t digits = digitRunLength(text, digitsAt);
-        if (digits > 0) {
-            form.exponent = text.substr(at, digitsAt + digits - at);
-        }
-    }
-    return form;
-}
-
-// Saturates far outside a double's range, so that an exponent of any length cannot overflow.
-long long exponentValue(std::string_view exponent) {
-    constexpr long long limit = 1'000'000'000'000LL;
-    if (exponent.empty()) {
-        return 0;
-    }
-    std::size_t at = 1;
-    const bool negative = exponent[at] == '-';
-    if (exponent[at] == '+' || exponent[at] == '-') {
-        ++at;
-    }
-    long long value = 0;
-    for (; at < exponent.size() && value < limit; ++at) {
-        value = value * 10 + (exponent[at] - '0');
-    }
-    return negative ? -value : value;
-}
-
-// Decimal exponent of the first non-zero digit; only asked once a conversion is out of range,
-// where the mantissa has such a digit and the answer is far from zero on one side or the other.
-long long leadingDecimalExponent(const DecimalForm& form) {
-    const auto integerLead = form.integerDigits.find_first_not_of('0');
-    long long lead = 0;
-    if (integerLead != std::string_view::npos) {
-        lead = static_cast<long long>(form.integerDigits.size() - integerLead) - 1;
-    } else {
-        const auto fractionLead = form.fractionDigits.find_first_not_of('0');
-        lead = -static_cast<long long>(fractionLead == std::string_view::npos
-                                           ? form.fractionDigits.size()
-                                           : fractionLead) -
-               1;
-    }
-    return lead + exponentValue(form.exponent);
-}
-
 std::optional<double> decimalNumber(std::string_view compact) {
-    const DecimalForm form = decimalFormAtFront(compact);
-    if (!form.hasDigit()) {
+    // One sign at most: "+-5" and "--5" hold no digit right after their sign and so read as 0.
+    const std::size_t signLength =
+        !compact.empty() && (compact[0] == '+' || compact[0] == '-') ? 1 : 0;
+    const DecimalDigits number = decimalDigitsAtFront(compact.substr(signLength), "eEdD");
+    if (!number.hasDigit()) {
         return 0.0;
     }
     // from_chars takes a minus sign but no plus sign, and E but not D.
     const std::size_t from = compact[0] == '+' ? 1 : 0;
-    std::string number(compact.substr(from, form.length() - from));
-    if (!form.exponent.empty()) {
-        number[number.size() - form.exponent.size()] = 'e';
+    std::string text(compact.substr(from, signLength + number.length() - from));
+    if (!number.exponent.empty()) {
+        text[text.size() - number.exponent.size()] = 'e';
     }
-    const char* first = number.data();
-    const char* last = number.data() + number.size();
     double value = 0.0;
-    if (std::from_chars(first, last, value, std::chars_format::general).ec ==
-        std::errc::result_out_of_range) {
+    if (std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general)
+            .ec == std::errc::result_out_of_range) {
         // The same report covers both ends of the range; only the large end is a failure, the
         // small one is a zero of the number's sign.
-        if (leadingDecimalExponent(form) >= 0) {
+        if (beyondLargestDouble(number)) {
             return std::nullopt;
         }
         return compact[0] == '-' ? -0.0 : 0.0;
