@@ -1,5 +1,7 @@
 #include "batch.h"
 
+#include "csv_bytes.h"
+
 #include "parameter_file.h"
 #include "parameter_text.h"
 
@@ -172,27 +174,33 @@ void addSentence(std::string& note, const std::string& sentence) {
     note += sentence;
 }
 
-// The bytes that oblige a field to be quoted, as a table: the check runs on every field written.
-constexpr std::array<bool, 256> kQuoteObliging = [] {
-    std::array<bool, 256> table{};
-    for (const unsigned char c : {',', '"', '\n', '\r'}) {
-        table[c] = true;
-    }
-    return table;
-}();
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool blankAtAnEnd(std::string_view text) {
+    return !text.empty() && (isBlank(text.front()) || isBlank(text.back()));
+}
 
 bool needsQuotes(std::string_view text) {
-    if (text.empty()) {
-        return false;
+    return blankAtAnEnd(text) || csv_bytes::holdsSpecial(text);
+}
+
+// Whether the row's own fields can be written as the text they were read from: a plain line
+// holds no comma, quote or line end inside a field, so only blanks at a field's end would need
+// quotes.
+std::optional<std::string_view> textWrittenAsItStood(const ScheduleRecord& row,
+                                                     std::size_t columnCount) {
+    const auto text = row.plainText();
+    if (!text || row.fieldCount() != columnCount) {
+        return std::nullopt;
     }
-    if (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t') {
-        return true;
+    for (std::size_t column = 0; column < columnCount; ++column) {
+        if (blankAtAnEnd(row.field(column))) {
+            return std::nullopt;
+        }
     }
-    bool obliged = false;
-    for (const char c : text) {
-        obliged |= kQuoteObliging[static_cast<unsigned char>(c)];
-    }
-    return obliged;
+    return text;
 }
 
 std::string systemReason(int error) {
@@ -286,12 +294,13 @@ void appendCsvField(std::string& out, std::string_view text) {
         return;
     }
     out += '"';
-    for (const char c : text) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
+    for (std::size_t quote = text.find('"'); quote != std::string_view::npos;
+         quote = text.find('"')) {
+        out += text.substr(0, quote + 1);
+        out += '"';
+        text.remove_prefix(quote + 1);
     }
+    out += text;
     out += '"';
 }
 
@@ -355,12 +364,16 @@ void ScheduleRun::onRow(const ScheduleRecord& row) {
     if (!outcome_.result) {
         ++result_.rowsWithoutResult;
     }
-    for (std::size_t column = 0; column < layout_->columnCount; ++column) {
-        if (column != 0) {
-            out_ += ',';
-        }
-        if (column < row.keptCount()) {
-            appendCsvField(out_, row.field(column));
+    if (const auto text = textWrittenAsItStood(row, layout_->columnCount)) {
+        out_ += *text;
+    } else {
+        for (std::size_t column = 0; column < layout_->columnCount; ++column) {
+            if (column != 0) {
+                out_ += ',';
+            }
+            if (column < row.keptCount()) {
+                appendCsvField(out_, row.field(column));
+            }
         }
     }
     for (const OutputColumn& column : columns_) {

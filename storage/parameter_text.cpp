@@ -3,8 +3,10 @@
 #include <QChar>
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 
@@ -130,6 +132,38 @@ bool beyondLargest(const DecimalForm& form) {
     return power + exponent > 0;
 }
 
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+constexpr bool kDoublesRoundOnce = true;
+#else
+constexpr bool kDoublesRoundOnce = false;
+#endif
+
+constexpr std::size_t kExactDigits = 15; // 10^15 < 2^53
+constexpr double kPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The value of a decimal without exponent of at most 15 digits, which most values are, without
+// from_chars: its digits as a whole number and the power of ten that scales it are both exact
+// doubles, so that one division rounds once, to the double nearest the decimal, which is what
+// from_chars gives. Where doubles are evaluated in a wider format that division would round
+// twice, so there the value is left to from_chars.
+std::optional<double> shortDecimalValue(const DecimalForm& form) {
+    if (!kDoublesRoundOnce || !form.exponentDigits.empty() ||
+        form.integerDigits.size() + form.fractionDigits.size() > kExactDigits) {
+        return std::nullopt;
+    }
+    std::uint64_t digits = 0;
+    for (const char c : form.integerDigits) {
+        digits = (digits * 10) + static_cast<std::uint64_t>(c - '0');
+    }
+    for (const char c : form.fractionDigits) {
+        digits = (digits * 10) + static_cast<std::uint64_t>(c - '0');
+    }
+    const auto whole = static_cast<double>(digits);
+    // A division is slow, and a whole number, the commonest value, needs none.
+    return form.fractionDigits.empty() ? whole : whole / kPowersOfTen[form.fractionDigits.size()];
+}
+
 StorageError textError(Kind kind, int valueNumber, std::string detail) {
     StorageError error{kind, {}, std::move(detail)};
     error.valueNumber = valueNumber;
@@ -173,7 +207,7 @@ std::string excerptOf(std::string_view field) {
     return excerpt;
 }
 
-std::variant<double, StorageError::Kind> fieldValue(std::string_view field) {
+bool readFieldValue(std::string_view field, double& value, StorageError::Kind& fault) {
     bool negative = false;
     std::string_view unsignedPart = field;
     if (!unsignedPart.empty() && (unsignedPart.front() == '+' || unsignedPart.front() == '-')) {
@@ -182,21 +216,29 @@ std::variant<double, StorageError::Kind> fieldValue(std::string_view field) {
     }
     DecimalForm form;
     if (!readDecimalForm(unsignedPart, form)) {
-        return Kind::NotANumber;
+        fault = Kind::NotANumber;
+        return false;
     }
-    double value = 0;
+    if (const auto shortValue = shortDecimalValue(form)) {
+        value = negative ? -*shortValue : *shortValue;
+        return true;
+    }
+    double magnitude = 0;
     const char* const end = unsignedPart.data() + unsignedPart.size();
     const auto [stop, status] =
-        std::from_chars(unsignedPart.data(), end, value, std::chars_format::general);
+        std::from_chars(unsignedPart.data(), end, magnitude, std::chars_format::general);
     if (status == std::errc::result_out_of_range) {
         if (beyondLargest(form)) {
-            return Kind::OutOfRange;
+            fault = Kind::OutOfRange;
+            return false;
         }
-        value = 0;
+        magnitude = 0;
     } else if (status != std::errc{} || stop != end) {
-        return Kind::NotANumber;
+        fault = Kind::NotANumber;
+        return false;
     }
-    return negative ? -value : value;
+    value = negative ? -magnitude : magnitude;
+    return true;
 }
 
 std::variant<SectionParameters, StorageError> parametersFromText(std::string_view text,
