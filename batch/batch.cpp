@@ -5,10 +5,15 @@
 #include "parameter_file.h"
 #include "parameter_text.h"
 
+#include <dragonbox/dragonbox.h>
+
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -203,6 +208,60 @@ std::optional<std::string_view> textWrittenAsItStood(const ScheduleRecord& row,
     return text;
 }
 
+// The eight decimal digits of a number below 10^8, leading zeros kept, one a byte with the first
+// lowest: all at once in one word, where a loop would find a digit a division at a time.
+std::uint64_t eightDigits(std::uint32_t number) {
+    std::uint64_t lanes = (number / 10000) | (std::uint64_t{number % 10000} << 32);
+    const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007FU; // /100
+    lanes = hundreds | ((lanes - (hundreds * 100)) << 16);
+    const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000FU; // /10
+    return (tens | ((lanes - (tens * 10)) << 8)) + 0x3030303030303030U;
+}
+
+int decimalDigitCount(std::uint64_t number) {
+    static constexpr std::uint64_t kPowersOfTen[] = {1U,
+                                                     10U,
+                                                     100U,
+                                                     1000U,
+                                                     10000U,
+                                                     100000U,
+                                                     1000000U,
+                                                     10000000U,
+                                                     100000000U,
+                                                     1000000000U,
+                                                     10000000000U,
+                                                     100000000000U,
+                                                     1000000000000U,
+                                                     10000000000000U,
+                                                     100000000000000U,
+                                                     1000000000000000U,
+                                                     10000000000000000U,
+                                                     100000000000000000U,
+                                                     1000000000000000000U,
+                                                     10000000000000000000U};
+    // 1233 / 4096 is just above log10(2): the guess is the count or one more.
+    const int guess = (std::bit_width(number | 1U) * 1233) >> 12;
+    return guess + 1 - (number < kPowersOfTen[guess] ? 1 : 0);
+}
+
+// The digits of a double's shortest significand, below 10^17 (at most 54 bits), without
+// leading zeros; the text lives in `digits`.
+std::string_view significandDigits(std::uint64_t significand, std::array<char, 24>& digits) {
+    constexpr std::uint64_t kEight = 100'000'000;
+    std::array<std::uint64_t, 3> words = {
+        eightDigits(static_cast<std::uint32_t>(significand / (kEight * kEight))),
+        eightDigits(static_cast<std::uint32_t>((significand / kEight) % kEight)),
+        eightDigits(static_cast<std::uint32_t>(significand % kEight))};
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::uint64_t& word : words) {
+            word = __builtin_bswap64(word);
+        }
+    }
+    std::memcpy(digits.data(), words.data(), digits.size());
+    const auto count = static_cast<std::size_t>(decimalDigitCount(significand));
+    return std::string_view(digits.data() + digits.size() - count, count);
+}
+
 std::string systemReason(int error) {
     return std::generic_category().message(error);
 }
@@ -308,12 +367,37 @@ void appendNumber(std::string& out, double value) {
     // The shortest digits that read back as the value, in plain decimal form over the range of
     // an engineer's quantities (a force of 400000 N, not 4e+05), in exponent form beyond it.
     const double magnitude = std::fabs(value);
-    const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15);
-    char digits[64];
-    const auto written =
-        std::to_chars(digits, digits + sizeof digits, value,
-                      plain ? std::chars_format::fixed : std::chars_format::general);
-    out.append(digits, written.ptr);
+    const bool plain = magnitude >= 1e-4 && magnitude < 1e15;
+    if (!plain || magnitude == 0) {
+        char text[64];
+        const auto written =
+            std::to_chars(text, text + sizeof text, value,
+                          magnitude == 0 ? std::chars_format::fixed : std::chars_format::general);
+        out.append(text, written.ptr);
+        return;
+    }
+    // The same digits as to_chars finds, at a fifth of its cost, which counts with two or more
+    // numbers on every row of a schedule; the plain form is then only where the point goes.
+    const auto decimal = jkj::dragonbox::to_decimal(value);
+    std::array<char, 24> digits{};
+    const std::string_view significand = significandDigits(decimal.significand, digits);
+    const int wholeDigits = static_cast<int>(significand.size()) + decimal.exponent;
+    if (decimal.is_negative) {
+        out += '-';
+    }
+    if (decimal.exponent >= 0) {
+        out += significand;
+        out.append(static_cast<std::size_t>(decimal.exponent), '0');
+    } else if (wholeDigits > 0) {
+        const auto split = static_cast<std::size_t>(wholeDigits);
+        out += significand.substr(0, split);
+        out += '.';
+        out += significand.substr(split);
+    } else {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-wholeDigits), '0');
+        out += significand;
+    }
 }
 
 ScheduleRun::ScheduleRun(std::string sourceName, const BatchOptions& options, Write write)

@@ -20,9 +20,6 @@ constexpr std::size_t kExcerptBytes = 30;
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
@@ -142,26 +139,38 @@ constexpr std::size_t kExactDigits = 15; // 10^15 < 2^53
 constexpr double kPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-// The value of a decimal without exponent of at most 15 digits, which most values are, without
-// from_chars: its digits as a whole number and the power of ten that scales it are both exact
-// doubles, so that one division rounds once, to the double nearest the decimal, which is what
-// from_chars gives. Where doubles are evaluated in a wider format that division would round
-// twice, so there the value is left to from_chars.
-std::optional<double> shortDecimalValue(const DecimalForm& form) {
-    if (!kDoublesRoundOnce || !form.exponentDigits.empty() ||
-        form.integerDigits.size() + form.fractionDigits.size() > kExactDigits) {
+// The value of a field that is a plain decimal, digits with at most one point and no exponent,
+// of at most 15 digits, which most values are, in one pass and without from_chars: its digits as
+// a whole number and the power of ten that scales it are both exact doubles, so that one
+// division rounds once, to the double nearest the decimal, which is what from_chars gives.
+// Where doubles are evaluated in a wider format that division would round twice, so there the
+// value is left to from_chars.
+std::optional<double> shortDecimalValue(std::string_view text) {
+    if (!kDoublesRoundOnce || text.empty() || text.size() > kExactDigits + 1) {
         return std::nullopt;
     }
     std::uint64_t digits = 0;
-    for (const char c : form.integerDigits) {
-        digits = (digits * 10) + static_cast<std::uint64_t>(c - '0');
+    std::size_t digitCount = 0;
+    std::size_t point = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            digits = (digits * 10) + static_cast<std::uint64_t>(c - '0');
+            ++digitCount;
+        } else if (c == '.' && point == std::string_view::npos) {
+            point = i;
+        } else {
+            return std::nullopt;
+        }
     }
-    for (const char c : form.fractionDigits) {
-        digits = (digits * 10) + static_cast<std::uint64_t>(c - '0');
+    if (digitCount == 0 || digitCount > kExactDigits) {
+        return std::nullopt;
     }
     const auto whole = static_cast<double>(digits);
     // A division is slow, and a whole number, the commonest value, needs none.
-    return form.fractionDigits.empty() ? whole : whole / kPowersOfTen[form.fractionDigits.size()];
+    const std::size_t fractionDigits =
+        point == std::string_view::npos ? 0 : text.size() - point - 1;
+    return fractionDigits == 0 ? whole : whole / kPowersOfTen[fractionDigits];
 }
 
 StorageError textError(Kind kind, int valueNumber, std::string detail) {
@@ -171,16 +180,6 @@ StorageError textError(Kind kind, int valueNumber, std::string detail) {
 }
 
 } // namespace
-
-std::string_view withoutBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 // The field as it can stand inside a one-line message: what is not printable text (control
 // characters, bytes that are no UTF-8, invisible marks such as a second byte-order mark) would
@@ -214,14 +213,14 @@ bool readFieldValue(std::string_view field, double& value, StorageError::Kind& f
         negative = unsignedPart.front() == '-';
         unsignedPart.remove_prefix(1);
     }
+    if (const auto shortValue = shortDecimalValue(unsignedPart)) {
+        value = negative ? -*shortValue : *shortValue;
+        return true;
+    }
     DecimalForm form;
     if (!readDecimalForm(unsignedPart, form)) {
         fault = Kind::NotANumber;
         return false;
-    }
-    if (const auto shortValue = shortDecimalValue(form)) {
-        value = negative ? -*shortValue : *shortValue;
-        return true;
     }
     double magnitude = 0;
     const char* const end = unsignedPart.data() + unsignedPart.size();

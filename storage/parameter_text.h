@@ -26,7 +26,15 @@ inline constexpr std::size_t kParameterTextLimit = 4096;
 parametersFromText(std::string_view text, bool moreFollows);
 
 // The text without the blanks and tabs around it, as the reader takes a value.
-[[nodiscard]] std::string_view withoutBlanks(std::string_view text);
+[[nodiscard]] inline std::string_view withoutBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
 
 // The field as it can stand inside a one-line message, as the messages quote a bad value.
 [[nodiscard]] std::string excerptOf(std::string_view field);
