@@ -44,8 +44,27 @@ void momentCell(const RowOutcome& row, std::string& out) {
     }
 }
 
+// The condition is one of four texts: each is made a CSV field once, not on every row.
 void conditionCell(const RowOutcome& row, std::string& out) {
-    appendCsvField(out, conditionOf(row));
+    static const auto kFields = [] {
+        std::array<std::pair<std::string_view, std::string>, 4> fields;
+        std::size_t i = 0;
+        for (const std::string_view text :
+             {kUnderReinforced, kOverReinforced, kBothYielding, kOneYields}) {
+            fields[i].first = text;
+            appendCsvField(fields[i].second, text);
+            ++i;
+        }
+        return fields;
+    }();
+    const std::string_view condition = conditionOf(row);
+    for (const auto& [text, field] : kFields) {
+        if (condition == text) {
+            out += field;
+            return;
+        }
+    }
+    appendCsvField(out, condition);
 }
 
 void noteCell(const RowOutcome& row, std::string& out) {
