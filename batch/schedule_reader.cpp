@@ -191,18 +191,21 @@ void ScheduleReader::deliver(ScheduleRecord& record) {
     fieldBytes_ = 0;
 }
 
-const char* ScheduleReader::parseUnquoted(const char* at, const char* end) {
-    const char* const byte = nextSpecial(at, end);
+// Takes the run of the field's text; when the field would outgrow the limit, the fault instead,
+// and where reading goes on: past the first byte beyond the limit.
+std::optional<const char*> ScheduleReader::overrunOrTake(const char* at, const char* runEnd) {
     const std::size_t room = kRecordLimit - fieldBytes_;
-    if (static_cast<std::size_t>(byte - at) > room) {
+    if (static_cast<std::size_t>(runEnd - at) > room) {
         faultAt(RecordFault::TooLong);
         return at + room + 1;
     }
-    keepText(at, static_cast<std::size_t>(byte - at));
-    if (byte == end) {
-        return byte;
-    }
-    switch (classOf(*byte)) {
+    keepText(at, static_cast<std::size_t>(runEnd - at));
+    return std::nullopt;
+}
+
+// The byte after a field's text: a comma, a line end, or a fault.
+void ScheduleReader::endFieldAt(char byte) {
+    switch (classOf(byte)) {
     case kComma:
         endField();
         state_ = State::FieldNotBegun;
@@ -216,19 +219,26 @@ const char* ScheduleReader::parseUnquoted(const char* at, const char* end) {
         faultAt(RecordFault::Quoting);
         break;
     }
+}
+
+const char* ScheduleReader::parseUnquoted(const char* at, const char* end) {
+    const char* const byte = nextSpecial(at, end);
+    if (const auto resume = overrunOrTake(at, byte)) {
+        return *resume;
+    }
+    if (byte == end) {
+        return byte;
+    }
+    endFieldAt(*byte);
     return byte + 1;
 }
 
 const char* ScheduleReader::parseQuoted(const char* at, const char* end) {
     const auto* quote =
         static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
-    const char* const textEnd = quote != nullptr ? quote : end;
-    const std::size_t room = kRecordLimit - fieldBytes_;
-    if (static_cast<std::size_t>(textEnd - at) > room) {
-        faultAt(RecordFault::TooLong);
-        return at + room + 1;
+    if (const auto resume = overrunOrTake(at, quote != nullptr ? quote : end)) {
+        return *resume;
     }
-    keepText(at, static_cast<std::size_t>(textEnd - at));
     if (quote == nullptr) {
         return end;
     }
@@ -236,27 +246,13 @@ const char* ScheduleReader::parseQuoted(const char* at, const char* end) {
     return quote + 1;
 }
 
-const char* ScheduleReader::parseAfterQuote(const char* at, const char* /*end*/) {
-    switch (classOf(*at)) {
-    case kQuote:
-        if (fieldBytes_ == kRecordLimit) {
-            faultAt(RecordFault::TooLong);
-            break;
-        }
-        keepText(at, 1);
+const char* ScheduleReader::parseAfterQuote(const char* at) {
+    if (*at != '"') {
+        endFieldAt(*at);
+    } else if (const auto resume = overrunOrTake(at, at + 1)) {
+        return *resume;
+    } else {
         state_ = State::Quoted;
-        break;
-    case kComma:
-        endField();
-        state_ = State::FieldNotBegun;
-        break;
-    case kLineEnd:
-        endField();
-        endRecord();
-        break;
-    case kOrdinary:
-        faultAt(RecordFault::Quoting);
-        break;
     }
     return at + 1;
 }
@@ -290,7 +286,7 @@ void ScheduleReader::parse(std::string_view bytes) {
             at = parseQuoted(at, end);
             break;
         case State::QuoteInQuoted:
-            at = parseAfterQuote(at, end);
+            at = parseAfterQuote(at);
             break;
         case State::SkippingLine:
             at = std::find_if(at, end, isLineEnd);

@@ -76,7 +76,9 @@ private:
     void parse(std::string_view bytes);
     const char* parseUnquoted(const char* at, const char* end);
     const char* parseQuoted(const char* at, const char* end);
-    const char* parseAfterQuote(const char* at, const char* end);
+    const char* parseAfterQuote(const char* at);
+    std::optional<const char*> overrunOrTake(const char* at, const char* runEnd);
+    void endFieldAt(char byte);
     bool fieldKept() const;
     void keepText(const char* begin, std::size_t size);
     void endField();
