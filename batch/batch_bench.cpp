@@ -175,6 +175,8 @@ double gFloorSeconds = 0;
 
 template <class Pass>
 double timedPass(benchmark::State& state, Pass&& pass) {
+    // The schedule is made before the first pass, so that no pass's time holds its making.
+    (void)schedulePath();
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
