@@ -1,12 +1,19 @@
 #include "batch.h"
 
+#include "csv_bytes.h"
+
 #include "parameter_file.h"
 #include "parameter_text.h"
 
+#include <dragonbox/dragonbox.h>
+
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -37,8 +44,27 @@ void momentCell(const RowOutcome& row, std::string& out) {
     }
 }
 
+// The condition is one of four texts: each is made a CSV field once, not on every row.
 void conditionCell(const RowOutcome& row, std::string& out) {
-    appendCsvField(out, conditionOf(row));
+    static const auto kFields = [] {
+        std::array<std::pair<std::string_view, std::string>, 4> fields;
+        std::size_t i = 0;
+        for (const std::string_view text :
+             {kUnderReinforced, kOverReinforced, kBothYielding, kOneYields}) {
+            fields[i].first = text;
+            appendCsvField(fields[i].second, text);
+            ++i;
+        }
+        return fields;
+    }();
+    const std::string_view condition = conditionOf(row);
+    for (const auto& [text, field] : kFields) {
+        if (condition == text) {
+            out += field;
+            return;
+        }
+    }
+    appendCsvField(out, condition);
 }
 
 void noteCell(const RowOutcome& row, std::string& out) {
@@ -214,27 +240,87 @@ void checkRow(const SectionParameters& section, RowOutcome& outcome) {
     }
 }
 
-// The bytes that oblige a field to be quoted, as a table: the check runs on every field written.
-constexpr std::array<bool, 256> kQuoteObliging = [] {
-    std::array<bool, 256> table{};
-    for (const unsigned char c : {',', '"', '\n', '\r'}) {
-        table[c] = true;
-    }
-    return table;
-}();
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool blankAtAnEnd(std::string_view text) {
+    return !text.empty() && (isBlank(text.front()) || isBlank(text.back()));
+}
 
 bool needsQuotes(std::string_view text) {
-    if (text.empty()) {
-        return false;
+    return blankAtAnEnd(text) || csv_bytes::holdsSpecial(text);
+}
+
+// Whether the row's own fields can be written as the text they were read from: a plain line
+// holds no comma, quote or line end inside a field, so only blanks at a field's end would need
+// quotes.
+std::optional<std::string_view> textWrittenAsItStood(const ScheduleRecord& row,
+                                                     std::size_t columnCount) {
+    const auto text = row.plainText();
+    if (!text || row.fieldCount() != columnCount) {
+        return std::nullopt;
     }
-    if (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t') {
-        return true;
+    for (std::size_t column = 0; column < columnCount; ++column) {
+        if (blankAtAnEnd(row.field(column))) {
+            return std::nullopt;
+        }
     }
-    bool obliged = false;
-    for (const char c : text) {
-        obliged |= kQuoteObliging[static_cast<unsigned char>(c)];
+    return text;
+}
+
+// The eight decimal digits of a number below 10^8, leading zeros kept, one a byte with the first
+// lowest: all at once in one word, where a loop would find a digit a division at a time.
+std::uint64_t eightDigits(std::uint32_t number) {
+    std::uint64_t lanes = (number / 10000) | (std::uint64_t{number % 10000} << 32);
+    const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007FU; // /100
+    lanes = hundreds | ((lanes - (hundreds * 100)) << 16);
+    const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000FU; // /10
+    return (tens | ((lanes - (tens * 10)) << 8)) + 0x3030303030303030U;
+}
+
+int decimalDigitCount(std::uint64_t number) {
+    static constexpr std::uint64_t kPowersOfTen[] = {1U,
+                                                     10U,
+                                                     100U,
+                                                     1000U,
+                                                     10000U,
+                                                     100000U,
+                                                     1000000U,
+                                                     10000000U,
+                                                     100000000U,
+                                                     1000000000U,
+                                                     10000000000U,
+                                                     100000000000U,
+                                                     1000000000000U,
+                                                     10000000000000U,
+                                                     100000000000000U,
+                                                     1000000000000000U,
+                                                     10000000000000000U,
+                                                     100000000000000000U,
+                                                     1000000000000000000U,
+                                                     10000000000000000000U};
+    // 1233 / 4096 is just above log10(2): the guess is the count or one more.
+    const int guess = (std::bit_width(number | 1U) * 1233) >> 12;
+    return guess + 1 - (number < kPowersOfTen[guess] ? 1 : 0);
+}
+
+// The digits of a double's shortest significand, below 10^17 (at most 54 bits), without
+// leading zeros; the text lives in `digits`.
+std::string_view significandDigits(std::uint64_t significand, std::array<char, 24>& digits) {
+    constexpr std::uint64_t kEight = 100'000'000;
+    std::array<std::uint64_t, 3> words = {
+        eightDigits(static_cast<std::uint32_t>(significand / (kEight * kEight))),
+        eightDigits(static_cast<std::uint32_t>((significand / kEight) % kEight)),
+        eightDigits(static_cast<std::uint32_t>(significand % kEight))};
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::uint64_t& word : words) {
+            word = __builtin_bswap64(word);
+        }
     }
-    return obliged;
+    std::memcpy(digits.data(), words.data(), digits.size());
+    const auto count = static_cast<std::size_t>(decimalDigitCount(significand));
+    return std::string_view(digits.data() + digits.size() - count, count);
 }
 
 std::string systemReason(int error) {
@@ -332,12 +418,13 @@ void appendCsvField(std::string& out, std::string_view text) {
         return;
     }
     out += '"';
-    for (const char c : text) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
+    for (std::size_t quote = text.find('"'); quote != std::string_view::npos;
+         quote = text.find('"')) {
+        out += text.substr(0, quote + 1);
+        out += '"';
+        text.remove_prefix(quote + 1);
     }
+    out += text;
     out += '"';
 }
 
@@ -345,12 +432,37 @@ void appendNumber(std::string& out, double value) {
     // The shortest digits that read back as the value, in plain decimal form over the range of
     // an engineer's quantities (a force of 400000 N, not 4e+05), in exponent form beyond it.
     const double magnitude = std::fabs(value);
-    const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15);
-    char digits[64];
-    const auto written =
-        std::to_chars(digits, digits + sizeof digits, value,
-                      plain ? std::chars_format::fixed : std::chars_format::general);
-    out.append(digits, written.ptr);
+    const bool plain = magnitude >= 1e-4 && magnitude < 1e15;
+    if (!plain || magnitude == 0) {
+        char text[64];
+        const auto written =
+            std::to_chars(text, text + sizeof text, value,
+                          magnitude == 0 ? std::chars_format::fixed : std::chars_format::general);
+        out.append(text, written.ptr);
+        return;
+    }
+    // The same digits as to_chars finds, at a fifth of its cost, which counts with two or more
+    // numbers on every row of a schedule; the plain form is then only where the point goes.
+    const auto decimal = jkj::dragonbox::to_decimal(value);
+    std::array<char, 24> digits{};
+    const std::string_view significand = significandDigits(decimal.significand, digits);
+    const int wholeDigits = static_cast<int>(significand.size()) + decimal.exponent;
+    if (decimal.is_negative) {
+        out += '-';
+    }
+    if (decimal.exponent >= 0) {
+        out += significand;
+        out.append(static_cast<std::size_t>(decimal.exponent), '0');
+    } else if (wholeDigits > 0) {
+        const auto split = static_cast<std::size_t>(wholeDigits);
+        out += significand.substr(0, split);
+        out += '.';
+        out += significand.substr(split);
+    } else {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-wholeDigits), '0');
+        out += significand;
+    }
 }
 
 ScheduleRun::ScheduleRun(std::string sourceName, const BatchOptions& options, Write write)
@@ -402,12 +514,16 @@ void ScheduleRun::onRow(const ScheduleRecord& row) {
     if (!outcome_.result) {
         ++result_.rowsWithoutResult;
     }
-    for (std::size_t column = 0; column < layout_->columnCount; ++column) {
-        if (column != 0) {
-            out_ += ',';
-        }
-        if (column < row.keptCount()) {
-            appendCsvField(out_, row.field(column));
+    if (const auto text = textWrittenAsItStood(row, layout_->columnCount)) {
+        out_ += *text;
+    } else {
+        for (std::size_t column = 0; column < layout_->columnCount; ++column) {
+            if (column != 0) {
+                out_ += ',';
+            }
+            if (column < row.keptCount()) {
+                appendCsvField(out_, row.field(column));
+            }
         }
     }
     for (const OutputColumn& column : columns_) {

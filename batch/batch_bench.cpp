@@ -175,6 +175,8 @@ double gFloorSeconds = 0;
 
 template <class Pass>
 double timedPass(benchmark::State& state, Pass&& pass) {
+    // The schedule is made before the first pass, so that no pass's time holds its making.
+    (void)schedulePath();
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -209,37 +211,26 @@ void BM_Floor(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor)->Apply(overTheSchedule);
 
-int ignoreField(unsigned char /*character*/) {
-    return 0;
-}
-
-// libcsv alone, set up as the schedule reader sets it up, with callbacks that only count.
-void BM_LibcsvAlone(benchmark::State& state) {
+// The schedule reader alone, with a sink that only counts: what reading the CSV costs.
+void BM_ReaderAlone(benchmark::State& state) {
     std::size_t fields = 0;
     std::size_t records = 0;
     const double seconds = timedPass(state, [&] {
-        csv_parser parser;
-        csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI);
-        csv_set_space_func(&parser, ignoreField);
-        const auto onField = [](void*, std::size_t, void* count) {
-            ++*static_cast<std::size_t*>(count);
-        };
-        const auto onRecord = [](int, void* count) { ++*(static_cast<std::size_t*>(count) + 1); };
-        std::size_t counts[2] = {};
-        readSchedule([&](std::string_view chunk) {
-            csv_parse(&parser, chunk.data(), chunk.size(), onField, onRecord, counts);
+        fields = 0;
+        records = 0;
+        ScheduleReader reader([&](const ScheduleRecord& record) {
+            fields += record.fieldCount();
+            ++records;
         });
-        csv_fini(&parser, onField, onRecord, counts);
-        csv_free(&parser);
-        fields = counts[0];
-        records = counts[1];
+        readSchedule([&reader](std::string_view chunk) { reader.feed(chunk); });
+        reader.finish();
     });
     if (records != kRows + 1 || fields != records * 10) {
-        state.SkipWithError("libcsv did not read the schedule as written");
+        state.SkipWithError("the reader did not read the schedule as written");
     }
     setAgainstFloor(state, seconds);
 }
-BENCHMARK(BM_LibcsvAlone)->Apply(overTheSchedule);
+BENCHMARK(BM_ReaderAlone)->Apply(overTheSchedule);
 
 void BM_BatchMode(benchmark::State& state) {
     const Descriptor output(::open("/dev/null", O_WRONLY | O_CLOEXEC));

@@ -24,7 +24,7 @@ namespace {
 // get past the header to the rows.
 constexpr std::string_view kHeader = "mark,b,d',A's,d,As,fy,fc,remark\n";
 
-// What the run may hold, whatever the input: the parser's field buffer, the record, a row of
+// What the run may hold, whatever the input: the reader's field being read, the record, a row of
 // output and the note, each at most about the record limit.
 constexpr std::size_t kHeldBound = 6 * kRecordLimit;
 

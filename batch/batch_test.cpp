@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -510,6 +513,39 @@ TEST(BatchOutput, ANumberIsTheShortestDigitsOfItsDouble) {
         appendNumber(out, c.value);
         EXPECT_EQ(out, c.text);
         EXPECT_EQ(numberOf(out), c.value);
+    }
+}
+
+// The digits are found without to_chars; they must be the very text it writes, in plain form over
+// the plain range, for doubles of every size and for those an analysis gives.
+TEST(BatchOutput, ANumberIsTheTextToCharsWrites) {
+    std::mt19937_64 engine(11);
+    std::vector<double> values = {
+        1e-4, std::nextafter(1e-4, 0.0), std::nextafter(1e15, 0.0), 0.1, 9.5, 100,
+        1e14, 123456789012345.6};
+    for (int i = 0; i < 200000; ++i) {
+        const double exponent = std::uniform_real_distribution<double>(-6, 16)(engine);
+        const double value = std::pow(10.0, exponent) * (engine() % 2 == 0 ? 1 : -1);
+        values.push_back(value);
+        values.push_back(std::round(value));
+        values.push_back(std::round(value * 1000) / 1000);
+        values.push_back(std::bit_cast<double>(engine()));
+    }
+    for (const double value : values) {
+        if (!std::isfinite(value)) {
+            continue;
+        }
+        const double magnitude = std::fabs(value);
+        const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15);
+        char text[64];
+        const auto end =
+            std::to_chars(text, text + sizeof text, value,
+                          plain ? std::chars_format::fixed : std::chars_format::general)
+                .ptr;
+        std::string out;
+        appendNumber(out, value);
+        ASSERT_EQ(out, std::string_view(text, static_cast<std::size_t>(end - text)))
+            << std::bit_cast<std::uint64_t>(value);
     }
 }
 

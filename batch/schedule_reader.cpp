@@ -1,27 +1,32 @@
 #include "schedule_reader.h"
 
-#include <cstdlib>
+#include "csv_bytes.h"
+
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
 
+using namespace csv_bytes;
+
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// libcsv grows its field buffer by this much at a time; a larger step keeps a long field from
-// costing thousands of reallocations.
-constexpr std::size_t kGrowthStep = std::size_t{64} << 10;
-
-// libcsv takes no context for its allocator. Refusing to grow past the limit makes it stop with
-// CSV_ENOMEM at that field, which the reader turns into a TooLong record.
-void* boundedRealloc(void* block, std::size_t size) {
-    return size > kRecordLimit ? nullptr : std::realloc(block, size);
-}
-
-// Blanks around an unquoted field are part of its text, as RFC 4180 has it: the columns that
-// pass through come out as they went in. The values drop their blanks themselves, as the
-// parameter file's reader does.
-int noBlankIsSpace(unsigned char /*character*/) {
-    return 0;
+// The quote that closes a quoted field whose text begins at `at`, or null when the bytes at hand
+// end before it is known; whether a doubled quote stands in the text.
+const char* closingQuote(const char* at, const char* const end, bool& doubled) {
+    for (;;) {
+        const auto* quote =
+            static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
+        if (quote == nullptr || quote + 1 == end) {
+            return nullptr;
+        }
+        if (quote[1] != '"') {
+            return quote;
+        }
+        doubled = true;
+        at = quote + 2;
+    }
 }
 
 bool isBlankText(std::string_view text) {
@@ -31,80 +36,265 @@ bool isBlankText(std::string_view text) {
 } // namespace
 
 ScheduleReader::ScheduleReader(RecordSink sink) : sink_(std::move(sink)) {
-    startParser();
+    text_.reserve(kRecordLimit);
 }
 
-ScheduleReader::~ScheduleReader() {
-    csv_free(&parser_);
+// The common record, a line that lies whole in the bytes at hand, is handed on as views of those
+// bytes, without a copy where no quote is doubled; anything else, faults included, is left to
+// the reading byte by byte. Gives the byte after the record's line end, or null when the record
+// is not of that kind.
+const char* ScheduleReader::readWholeRecord(const char* const at, const char* const end) {
+    std::vector<std::string_view>& fields = record_.fields_;
+    const auto notOfThatKind = [this, &fields]() -> const char* {
+        fields.clear();
+        text_.clear();
+        return nullptr;
+    };
+    std::size_t count = 0;
+    bool quoted = false;
+    const auto addField = [this, &fields, &count](std::string_view text) {
+        if (count < keptFields_) {
+            fields.push_back(text);
+        }
+        ++count;
+    };
+    const char* fieldBegin = at;
+    const char* lineEnd = nullptr;
+    for (const char* word = at; lineEnd == nullptr;) {
+        if (word >= end) {
+            return notOfThatKind();
+        }
+        std::uint64_t marks = specialMarks(wordAt(word, end));
+        const char* next = word + kWord;
+        for (; marks != 0; marks &= marks - 1) {
+            const char* const byte = markedByte(word, marks);
+            if (byte >= end || static_cast<std::size_t>(byte - at) > kRecordLimit) {
+                return notOfThatKind();
+            }
+            if (*byte == '"') {
+                bool doubled = false;
+                const char* const close =
+                    byte == fieldBegin ? closingQuote(byte + 1, end, doubled) : nullptr;
+                if (close == nullptr || static_cast<std::size_t>(close - at) > kRecordLimit ||
+                    classOf(close[1]) == kOrdinary) {
+                    return notOfThatKind();
+                }
+                const std::string_view text(byte + 1, static_cast<std::size_t>(close - byte - 1));
+                addField(doubled ? withoutDoubledQuotes(text) : text);
+                quoted = true;
+                if (close[1] != ',') {
+                    lineEnd = close + 1;
+                }
+                fieldBegin = close + 2;
+                next = fieldBegin;
+                break;
+            }
+            addField(std::string_view(fieldBegin, static_cast<std::size_t>(byte - fieldBegin)));
+            if (*byte != ',') {
+                lineEnd = byte;
+                break;
+            }
+            fieldBegin = byte + 1;
+        }
+        word = next;
+    }
+    record_.fieldCount_ = count;
+    if (!quoted && count == fields.size()) {
+        record_.plainText_ = std::string_view(at, static_cast<std::size_t>(lineEnd - at));
+    }
+    deliver(record_);
+    return lineEnd + 1;
 }
 
-void ScheduleReader::startParser() {
-    // Strict, because libcsv's lenient mode reads on after a stray quote as if the field were
-    // still quoted, which silently merges every following row into one field.
-    csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
-    csv_set_space_func(&parser_, noBlankIsSpace);
-    csv_set_realloc_func(&parser_, boundedRealloc);
-    csv_set_blk_size(&parser_, kGrowthStep);
+// The text of a quoted field with each doubled quote made one, kept in text_. The text_ holds at
+// least the record limit from the start, and a whole record read this way is no longer, so it
+// never moves while the record's views of it are in use.
+std::string_view ScheduleReader::withoutDoubledQuotes(std::string_view quotedText) {
+    const std::size_t start = text_.size();
+    while (!quotedText.empty()) {
+        const std::size_t quote = quotedText.find('"');
+        if (quote == std::string_view::npos) {
+            text_ += quotedText;
+            break;
+        }
+        text_ += quotedText.substr(0, quote + 1);
+        quotedText.remove_prefix(quote + 2);
+    }
+    return std::string_view(text_).substr(start);
 }
 
-void ScheduleReader::onField(void* data, std::size_t size, void* self) {
-    ScheduleRecord& record = static_cast<ScheduleReader*>(self)->record_;
-    ++record.fieldCount_;
-    if (record.fault_ != RecordFault::None ||
-        record.ends_.size() >= static_cast<ScheduleReader*>(self)->keptFields_) {
+bool ScheduleReader::fieldKept() const {
+    return record_.fault_ == RecordFault::None && ends_.size() < keptFields_;
+}
+
+void ScheduleReader::keepText(const char* begin, std::size_t size) {
+    fieldBytes_ += size;
+    if (size == 0 || !fieldKept()) {
         return;
     }
-    if (record.text_.size() + size > kRecordLimit) {
-        record.fault_ = RecordFault::TooLong;
-        return;
+    // The kept text stays within the record limit and the field being read within its own, so
+    // the text never needs more than twice the limit: growth stops there.
+    const std::size_t needed = text_.size() + size;
+    if (needed > text_.capacity()) {
+        text_.reserve(std::max(needed, std::min(2 * text_.capacity(), 2 * kRecordLimit)));
     }
-    if (size != 0) {
-        record.text_.append(static_cast<const char*>(data), size);
-    }
-    record.ends_.push_back(record.text_.size());
+    text_.append(begin, size);
 }
 
-void ScheduleReader::onRecordEnd(int /*terminator*/, void* self) {
-    static_cast<ScheduleReader*>(self)->deliver();
+void ScheduleReader::endField() {
+    ++record_.fieldCount_;
+    if (fieldKept()) {
+        if (text_.size() > kRecordLimit) {
+            record_.fault_ = RecordFault::TooLong;
+            text_.resize(fieldStart_);
+        } else {
+            ends_.push_back(text_.size());
+        }
+    }
+    fieldStart_ = text_.size();
+    fieldBytes_ = 0;
 }
 
-void ScheduleReader::deliver() {
-    const bool blankLine = record_.fault_ == RecordFault::None && record_.fieldCount_ == 1 &&
-                           isBlankText(record_.field(0));
+void ScheduleReader::endRecord() {
+    std::size_t begin = 0;
+    for (const std::size_t end : ends_) {
+        record_.fields_.emplace_back(std::string_view(text_).substr(begin, end - begin));
+        begin = end;
+    }
+    deliver(record_);
+    state_ = State::RowNotBegun;
+}
+
+// The record is given as far as its fields were read whole; the rest of its line is skipped.
+// A fault found earlier in the record is the one it keeps.
+void ScheduleReader::faultAt(RecordFault fault) {
+    if (record_.fault_ == RecordFault::None) {
+        record_.fault_ = fault;
+    }
+    endRecord();
+    state_ = State::SkippingLine;
+}
+
+void ScheduleReader::deliver(ScheduleRecord& record) {
+    const bool blankLine = record.fault_ == RecordFault::None && record.fieldCount_ == 1 &&
+                           record.keptCount() == 1 && isBlankText(record.field(0));
     if (!blankLine) {
-        sink_(record_);
+        sink_(record);
     }
-    record_.text_.clear();
-    record_.ends_.clear();
-    record_.fieldCount_ = 0;
-    record_.fault_ = RecordFault::None;
+    record.fields_.clear();
+    record.plainText_.reset();
+    record.fieldCount_ = 0;
+    record.fault_ = RecordFault::None;
+    text_.clear();
+    ends_.clear();
+    fieldStart_ = 0;
+    fieldBytes_ = 0;
+}
+
+// Takes the run of the field's text; when the field would outgrow the limit, the fault instead,
+// and where reading goes on: past the first byte beyond the limit.
+std::optional<const char*> ScheduleReader::overrunOrTake(const char* at, const char* runEnd) {
+    const std::size_t room = kRecordLimit - fieldBytes_;
+    if (static_cast<std::size_t>(runEnd - at) > room) {
+        faultAt(RecordFault::TooLong);
+        return at + room + 1;
+    }
+    keepText(at, static_cast<std::size_t>(runEnd - at));
+    return std::nullopt;
+}
+
+// The byte after a field's text: a comma, a line end, or a fault.
+void ScheduleReader::endFieldAt(char byte) {
+    switch (classOf(byte)) {
+    case kComma:
+        endField();
+        state_ = State::FieldNotBegun;
+        break;
+    case kLineEnd:
+        endField();
+        endRecord();
+        break;
+    case kQuote:
+    case kOrdinary:
+        faultAt(RecordFault::Quoting);
+        break;
+    }
+}
+
+const char* ScheduleReader::parseUnquoted(const char* at, const char* end) {
+    const char* const byte = nextSpecial(at, end);
+    if (const auto resume = overrunOrTake(at, byte)) {
+        return *resume;
+    }
+    if (byte == end) {
+        return byte;
+    }
+    endFieldAt(*byte);
+    return byte + 1;
+}
+
+const char* ScheduleReader::parseQuoted(const char* at, const char* end) {
+    const auto* quote =
+        static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
+    if (const auto resume = overrunOrTake(at, quote != nullptr ? quote : end)) {
+        return *resume;
+    }
+    if (quote == nullptr) {
+        return end;
+    }
+    state_ = State::QuoteInQuoted;
+    return quote + 1;
+}
+
+const char* ScheduleReader::parseAfterQuote(const char* at) {
+    if (*at != '"') {
+        endFieldAt(*at);
+    } else if (const auto resume = overrunOrTake(at, at + 1)) {
+        return *resume;
+    } else {
+        state_ = State::Quoted;
+    }
+    return at + 1;
 }
 
 void ScheduleReader::parse(std::string_view bytes) {
-    while (!bytes.empty()) {
-        if (skippingLine_) {
-            const std::size_t lineEnd = bytes.find_first_of("\r\n");
-            if (lineEnd == std::string_view::npos) {
-                return;
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end) {
+        switch (state_) {
+        case State::RowNotBegun:
+            if (isLineEnd(*at)) {
+                ++at;
+            } else if (const char* next = readWholeRecord(at, end)) {
+                at = next;
+            } else {
+                state_ = State::FieldNotBegun;
             }
-            // The line end itself goes to the fresh parser, which takes it for an empty row.
-            bytes.remove_prefix(lineEnd);
-            skippingLine_ = false;
+            break;
+        case State::FieldNotBegun:
+            if (*at == '"') {
+                state_ = State::Quoted;
+                ++at;
+            } else {
+                state_ = State::Unquoted;
+            }
+            break;
+        case State::Unquoted:
+            at = parseUnquoted(at, end);
+            break;
+        case State::Quoted:
+            at = parseQuoted(at, end);
+            break;
+        case State::QuoteInQuoted:
+            at = parseAfterQuote(at);
+            break;
+        case State::SkippingLine:
+            at = std::find_if(at, end, isLineEnd);
+            if (at != end) {
+                state_ = State::RowNotBegun;
+            }
+            break;
         }
-        const std::size_t used =
-            csv_parse(&parser_, bytes.data(), bytes.size(), onField, onRecordEnd, this);
-        if (used >= bytes.size()) {
-            return;
-        }
-        if (record_.fault_ == RecordFault::None) {
-            record_.fault_ =
-                csv_error(&parser_) == CSV_EPARSE ? RecordFault::Quoting : RecordFault::TooLong;
-        }
-        deliver();
-        csv_free(&parser_);
-        startParser();
-        skippingLine_ = true;
-        bytes.remove_prefix(used + 1);
     }
 }
 
@@ -121,6 +311,7 @@ void ScheduleReader::feed(std::string_view bytes) {
             parse(prefix_);
         }
         prefix_.clear();
+        prefix_.shrink_to_fit();
     }
     parse(bytes);
 }
@@ -131,15 +322,26 @@ void ScheduleReader::finish() {
         parse(prefix_);
         prefix_.clear();
     }
-    if (csv_fini(&parser_, onField, onRecordEnd, this) != 0) {
-        // Only an open quote makes the strict end fail; the fields before it are the record.
+    switch (state_) {
+    case State::Quoted:
+        // The quoted field never ends; the fields before it are the record.
         record_.fault_ = RecordFault::UnclosedQuote;
-        deliver();
+        endRecord();
+        break;
+    case State::FieldNotBegun:
+    case State::Unquoted:
+    case State::QuoteInQuoted:
+        endField();
+        endRecord();
+        break;
+    case State::RowNotBegun:
+    case State::SkippingLine:
+        break;
     }
-    skippingLine_ = false;
+    state_ = State::RowNotBegun;
 }
 
 std::size_t ScheduleReader::heldBytes() const {
-    return csv_get_buffer_size(const_cast<csv_parser*>(&parser_)) + record_.text_.capacity() +
-           (record_.ends_.capacity() * sizeof(std::size_t)) + prefix_.capacity();
+    return text_.capacity() + (ends_.capacity() * sizeof(std::size_t)) +
+           (record_.fields_.capacity() * sizeof(std::string_view)) + prefix_.capacity();
 }

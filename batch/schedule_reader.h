@@ -1,9 +1,8 @@
 #pragma once
 
-#include <csv.h>
-
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,23 +20,24 @@ enum class RecordFault {
 // that costs.
 inline constexpr std::size_t kRecordLimit = std::size_t{1} << 20;
 
-// One record of a schedule as read: the text of its fields, unquoted, blanks kept.
+// One record of a schedule as read: the text of its fields, unquoted, blanks kept. It lives
+// only while the reader hands it on: its text may be the very bytes given to feed.
 class ScheduleRecord {
 public:
     // Fields the record holds, also those beyond the ones kept.
     std::size_t fieldCount() const { return fieldCount_; }
     // Fields whose text is at hand: at most the reader's keptFields, fewer after a fault.
-    std::size_t keptCount() const { return ends_.size(); }
-    std::string_view field(std::size_t index) const {
-        const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
-        return std::string_view(text_).substr(begin, ends_[index] - begin);
-    }
+    std::size_t keptCount() const { return fields_.size(); }
+    std::string_view field(std::size_t index) const { return fields_[index]; }
     RecordFault fault() const { return fault_; }
+    // The record's line as it stood in the input, line end aside, when every field was kept and
+    // none was quoted: then the fields and the commas between them are exactly that text.
+    std::optional<std::string_view> plainText() const { return plainText_; }
 
 private:
     friend class ScheduleReader;
-    std::string text_;
-    std::vector<std::size_t> ends_;
+    std::vector<std::string_view> fields_;
+    std::optional<std::string_view> plainText_;
     std::size_t fieldCount_ = 0;
     RecordFault fault_ = RecordFault::None;
 };
@@ -52,9 +52,6 @@ public:
     using RecordSink = std::function<void(const ScheduleRecord&)>;
 
     explicit ScheduleReader(RecordSink sink);
-    ~ScheduleReader();
-    ScheduleReader(const ScheduleReader&) = delete;
-    ScheduleReader& operator=(const ScheduleReader&) = delete;
 
     // How many fields of each record to keep; the rest are only counted.
     void setKeptFields(std::size_t count) { keptFields_ = count; }
@@ -65,17 +62,40 @@ public:
     std::size_t heldBytes() const;
 
 private:
-    static void onField(void* data, std::size_t size, void* self);
-    static void onRecordEnd(int terminator, void* self);
+    enum class State {
+        RowNotBegun,   // between records: line ends here are empty lines
+        FieldNotBegun, // after a comma, or at a record's first byte
+        Unquoted,
+        Quoted,
+        QuoteInQuoted, // a quote inside a quoted field: its end, or the first of two
+        SkippingLine,  // after a fault, up to the next line end
+    };
+
+    const char* readWholeRecord(const char* at, const char* end);
+    std::string_view withoutDoubledQuotes(std::string_view quotedText);
     void parse(std::string_view bytes);
-    void deliver();
-    void startParser();
+    const char* parseUnquoted(const char* at, const char* end);
+    const char* parseQuoted(const char* at, const char* end);
+    const char* parseAfterQuote(const char* at);
+    std::optional<const char*> overrunOrTake(const char* at, const char* runEnd);
+    void endFieldAt(char byte);
+    bool fieldKept() const;
+    void keepText(const char* begin, std::size_t size);
+    void endField();
+    void endRecord();
+    void faultAt(RecordFault fault);
+    void deliver(ScheduleRecord& record);
 
     RecordSink sink_;
-    csv_parser parser_{};
-    ScheduleRecord record_;
     std::size_t keptFields_ = static_cast<std::size_t>(-1);
+    State state_ = State::RowNotBegun;
+    // The record that runs over more than one piece of input, or has quoted fields: its kept
+    // fields' text one after another, and where each ends.
+    std::string text_;
+    std::vector<std::size_t> ends_;
+    std::size_t fieldStart_ = 0; // where the field being read begins in text_
+    std::size_t fieldBytes_ = 0; // of the field being read, also when it is not kept
+    ScheduleRecord record_;
     std::string prefix_; // the first bytes, until it is known whether they are a byte-order mark
     bool prefixDone_ = false;
-    bool skippingLine_ = false;
 };

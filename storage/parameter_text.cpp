@@ -1,10 +1,14 @@
 #include "parameter_text.h"
 
+#include "decimal_digits.h"
+
 #include <QChar>
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 
@@ -17,9 +21,6 @@ constexpr std::size_t kExcerptBytes = 30;
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
 }
 bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
@@ -62,72 +63,48 @@ bool printable(char32_t c) {
            category != QChar::Separator_Line && category != QChar::Separator_Paragraph;
 }
 
-std::size_t digitRun(std::string_view text, std::size_t from) {
-    std::size_t end = from;
-    while (end < text.size() && isDigit(text[end])) {
-        ++end;
-    }
-    return end - from;
-}
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+constexpr bool kDoublesRoundOnce = true;
+#else
+constexpr bool kDoublesRoundOnce = false;
+#endif
 
-struct DecimalForm {
-    std::string_view integerDigits;
-    std::string_view fractionDigits;
-    bool exponentNegative = false;
-    std::string_view exponentDigits;
-};
+constexpr std::size_t kExactDigits = 15; // 10^15 < 2^53
+constexpr double kPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-// Whether the text is wholly an unsigned decimal number, with its parts. from_chars alone would
-// also take "inf", "nan" and a number followed by other text. The parts go into the caller's
-// record: every value of a schedule passes here, and a returned record costs a copy each time.
-bool readDecimalForm(std::string_view text, DecimalForm& form) {
-    std::size_t at = 0;
-    form.integerDigits = text.substr(at, digitRun(text, at));
-    at += form.integerDigits.size();
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        form.fractionDigits = text.substr(at, digitRun(text, at));
-        at += form.fractionDigits.size();
+// The value of a field that is a plain decimal, digits with at most one point and no exponent,
+// of at most 15 digits, which most values are, in one pass and without from_chars: its digits as
+// a whole number and the power of ten that scales it are both exact doubles, so that one
+// division rounds once, to the double nearest the decimal, which is what from_chars gives.
+// Where doubles are evaluated in a wider format that division would round twice, so there the
+// value is left to from_chars.
+std::optional<double> shortDecimalValue(std::string_view text) {
+    if (!kDoublesRoundOnce || text.empty() || text.size() > kExactDigits + 1) {
+        return std::nullopt;
     }
-    if (form.integerDigits.empty() && form.fractionDigits.empty()) {
-        return false;
-    }
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-            form.exponentNegative = text[at] == '-';
-            ++at;
+    std::uint64_t digits = 0;
+    std::size_t digitCount = 0;
+    std::size_t point = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            digits = (digits * 10) + static_cast<std::uint64_t>(c - '0');
+            ++digitCount;
+        } else if (c == '.' && point == std::string_view::npos) {
+            point = i;
+        } else {
+            return std::nullopt;
         }
-        form.exponentDigits = text.substr(at, digitRun(text, at));
-        if (form.exponentDigits.empty()) {
-            return false;
-        }
-        at += form.exponentDigits.size();
     }
-    return at == text.size();
-}
-
-// Whether a number that from_chars found out of range is too large rather than too small: the
-// two limits lie more than 600 powers of ten apart, so the power of ten of its first significant
-// digit settles it. Counts saturate, as the digits of an exponent may be any number of them.
-bool beyondLargest(const DecimalForm& form) {
-    constexpr long long kSaturation = 1'000'000'000;
-    long long exponent = 0;
-    for (const char c : form.exponentDigits) {
-        exponent = std::min(kSaturation, (exponent * 10) + (c - '0'));
+    if (digitCount == 0 || digitCount > kExactDigits) {
+        return std::nullopt;
     }
-    if (form.exponentNegative) {
-        exponent = -exponent;
-    }
-    const auto leading = form.integerDigits.find_first_not_of('0');
-    long long power = 0;
-    if (leading != std::string_view::npos) {
-        power = static_cast<long long>(form.integerDigits.size() - leading);
-    } else {
-        const auto first = form.fractionDigits.find_first_not_of('0');
-        power = -static_cast<long long>(first == std::string_view::npos ? 0 : first);
-    }
-    return power + exponent > 0;
+    const auto whole = static_cast<double>(digits);
+    // A division is slow, and a whole number, the commonest value, needs none.
+    const std::size_t fractionDigits =
+        point == std::string_view::npos ? 0 : text.size() - point - 1;
+    return fractionDigits == 0 ? whole : whole / kPowersOfTen[fractionDigits];
 }
 
 StorageError textError(Kind kind, int valueNumber, std::string detail) {
@@ -137,16 +114,6 @@ StorageError textError(Kind kind, int valueNumber, std::string detail) {
 }
 
 } // namespace
-
-std::string_view withoutBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 // The field as it can stand inside a one-line message: what is not printable text (control
 // characters, bytes that are no UTF-8, invisible marks such as a second byte-order mark) would
@@ -173,30 +140,39 @@ std::string excerptOf(std::string_view field) {
     return excerpt;
 }
 
-std::variant<double, StorageError::Kind> fieldValue(std::string_view field) {
+bool readFieldValue(std::string_view field, double& value, StorageError::Kind& fault) {
     bool negative = false;
     std::string_view unsignedPart = field;
     if (!unsignedPart.empty() && (unsignedPart.front() == '+' || unsignedPart.front() == '-')) {
         negative = unsignedPart.front() == '-';
         unsignedPart.remove_prefix(1);
     }
-    DecimalForm form;
-    if (!readDecimalForm(unsignedPart, form)) {
-        return Kind::NotANumber;
+    if (const auto shortValue = shortDecimalValue(unsignedPart)) {
+        value = negative ? -*shortValue : *shortValue;
+        return true;
     }
-    double value = 0;
+    // from_chars alone would also take "inf", "nan" and a number followed by other text.
+    const DecimalDigits number = decimalDigitsAtFront(unsignedPart, "eE");
+    if (!number.hasDigit() || number.length() != unsignedPart.size()) {
+        fault = Kind::NotANumber;
+        return false;
+    }
+    double magnitude = 0;
     const char* const end = unsignedPart.data() + unsignedPart.size();
     const auto [stop, status] =
-        std::from_chars(unsignedPart.data(), end, value, std::chars_format::general);
+        std::from_chars(unsignedPart.data(), end, magnitude, std::chars_format::general);
     if (status == std::errc::result_out_of_range) {
-        if (beyondLargest(form)) {
-            return Kind::OutOfRange;
+        if (beyondLargestDouble(number)) {
+            fault = Kind::OutOfRange;
+            return false;
         }
-        value = 0;
+        magnitude = 0;
     } else if (status != std::errc{} || stop != end) {
-        return Kind::NotANumber;
+        fault = Kind::NotANumber;
+        return false;
     }
-    return negative ? -value : value;
+    value = negative ? -magnitude : magnitude;
+    return true;
 }
 
 std::variant<SectionParameters, StorageError> parametersFromText(std::string_view text,

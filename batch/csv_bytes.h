@@ -1,0 +1,87 @@
+#pragma once
+
+// The bytes that RFC 4180 gives a meaning outside quotes, found quickly: the reader looks for
+// them to split a record, the writer to know whether a field needs quotes.
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace csv_bytes {
+
+// What a byte means outside a quoted field. Blanks are ordinary: around an unquoted field they
+// are part of its text.
+enum ByteClass : std::uint8_t { kOrdinary, kComma, kLineEnd, kQuote };
+
+inline constexpr std::array<ByteClass, 256> kByteClass = [] {
+    std::array<ByteClass, 256> table{};
+    table[','] = kComma;
+    table['\r'] = kLineEnd;
+    table['\n'] = kLineEnd;
+    table['"'] = kQuote;
+    return table;
+}();
+
+inline ByteClass classOf(char c) {
+    return kByteClass[static_cast<unsigned char>(c)];
+}
+
+inline bool isLineEnd(char c) {
+    return classOf(c) == kLineEnd;
+}
+
+// Eight bytes are looked at together, as one word: the runs between commas are short, and the
+// ends of runs of random length would mislead a branch taken a byte at a time.
+inline constexpr std::size_t kWord = sizeof(std::uint64_t);
+
+// The high bit of each byte of the word that is a comma, a quote or a line end, of no other.
+inline std::uint64_t specialMarks(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101U;
+    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7FU;
+    // Exact for every byte: the sum never carries from one byte into the next.
+    const auto zeroBytes = [](std::uint64_t x) { return ~(((x & kLows) + kLows) | x | kLows); };
+    const auto equalTo = [word, &zeroBytes](char c) {
+        return zeroBytes(word ^ (kOnes * static_cast<unsigned char>(c)));
+    };
+    return equalTo(',') | equalTo('"') | equalTo('\r') | equalTo('\n');
+}
+
+// The bytes from `at` as a word whose lowest byte is the first, bytes past end as zero (which
+// is none of the special ones).
+inline std::uint64_t wordAt(const char* at, const char* end) {
+    std::uint64_t word = 0;
+    if (end - at >= static_cast<std::ptrdiff_t>(kWord)) {
+        std::memcpy(&word, at, kWord);
+    } else {
+        std::memcpy(&word, at, static_cast<std::size_t>(end - at));
+    }
+    if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap64(word);
+    }
+    return word;
+}
+
+// The first marked byte of the word read at `word`.
+inline const char* markedByte(const char* word, std::uint64_t marks) {
+    return word + (std::countr_zero(marks) / 8);
+}
+
+// The first comma, quote or line end at or after `at`, or end.
+inline const char* nextSpecial(const char* at, const char* const end) {
+    for (; at < end; at += kWord) {
+        if (const std::uint64_t marks = specialMarks(wordAt(at, end))) {
+            return std::min(markedByte(at, marks), end);
+        }
+    }
+    return end;
+}
+
+inline bool holdsSpecial(std::string_view text) {
+    return nextSpecial(text.data(), text.data() + text.size()) != text.data() + text.size();
+}
+
+} // namespace csv_bytes

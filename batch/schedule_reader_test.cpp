@@ -1,0 +1,208 @@
+#include "schedule_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Read {
+    std::vector<std::string> fields;
+    std::size_t fieldCount = 0;
+    RecordFault fault = RecordFault::None;
+    std::optional<std::string> plainText;
+    bool operator==(const Read&) const = default;
+};
+
+void PrintTo(const Read& read, std::ostream* os) {
+    *os << "{" << read.fieldCount << " fields, fault " << static_cast<int>(read.fault) << ":";
+    for (const std::string& field : read.fields) {
+        *os << " [" << field << "]";
+    }
+    *os << (read.plainText ? ", plain text [" + *read.plainText + "]}" : "}");
+}
+
+std::vector<Read> readPieces(std::string_view input, std::size_t piece, std::size_t kept) {
+    std::vector<Read> records;
+    ScheduleReader reader([&records](const ScheduleRecord& record) {
+        Read read;
+        for (std::size_t i = 0; i < record.keptCount(); ++i) {
+            read.fields.emplace_back(record.field(i));
+        }
+        read.fieldCount = record.fieldCount();
+        read.fault = record.fault();
+        if (const auto text = record.plainText()) {
+            read.plainText = std::string(*text);
+        }
+        records.push_back(read);
+    });
+    reader.setKeptFields(kept);
+    for (std::size_t at = 0; at < input.size(); at += piece) {
+        reader.feed(input.substr(at, piece));
+    }
+    reader.finish();
+    return records;
+}
+
+std::vector<Read> withoutPlainTexts(std::vector<Read> records) {
+    for (Read& read : records) {
+        read.plainText.reset();
+    }
+    return records;
+}
+
+// The records of the input read at once; the same input cut into pieces anywhere, a field, a
+// quote, a line end or the byte-order mark split, must give the same fields. A record's plain
+// text is at hand only where its line came whole in one piece, and is then the expected one.
+void expectRecords(std::string_view input, const std::vector<Read>& expected,
+                   std::size_t kept = kRecordLimit) {
+    const std::vector<Read> whole = readPieces(input, input.size() + 1, kept);
+    EXPECT_EQ(withoutPlainTexts(whole), withoutPlainTexts(expected));
+    for (std::size_t i = 0; i < std::min(whole.size(), expected.size()); ++i) {
+        if (whole[i].plainText) {
+            EXPECT_EQ(whole[i].plainText, expected[i].plainText) << "record " << i;
+        }
+    }
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
+        EXPECT_EQ(withoutPlainTexts(readPieces(input, piece, kept)), withoutPlainTexts(expected))
+            << "in pieces of " << piece;
+    }
+}
+
+Read plain(std::vector<std::string> fields, std::string text) {
+    const std::size_t count = fields.size();
+    return {std::move(fields), count, RecordFault::None, std::move(text)};
+}
+
+Read quoted(std::vector<std::string> fields) {
+    const std::size_t count = fields.size();
+    return {std::move(fields), count, RecordFault::None, std::nullopt};
+}
+
+Read faulty(RecordFault fault, std::vector<std::string> fields, std::size_t count) {
+    return {std::move(fields), count, fault, std::nullopt};
+}
+
+TEST(ScheduleReader, ReadsRecordsAsRfc4180WritesThem) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<Read> records;
+    };
+    const Case cases[] = {
+        {"LF", "a,b\nc,d\n", {plain({"a", "b"}, "a,b"), plain({"c", "d"}, "c,d")}},
+        {"CRLF, lone CR, no line end at the end",
+         "a,b\r\nc\rd,e",
+         {plain({"a", "b"}, "a,b"), plain({"c"}, "c"), plain({"d", "e"}, "d,e")}},
+        {"blanks are text", " a , b\t\n", {plain({" a ", " b\t"}, " a , b\t")}},
+        {"empty fields", ",x,\n,\n", {plain({"", "x", ""}, ",x,"), plain({"", ""}, ",")}},
+        {"empty and blank lines are no records", "\n\r\n  \n\t\na\n\n\"\"\n", {plain({"a"}, "a")}},
+        {"quoted commas, quotes and line breaks",
+         "\"a,b\",\"say \"\"hi\"\"\",\"two\r\nlines\"\n\"\",\"\"\"\"\n",
+         {quoted({"a,b", "say \"hi\"", "two\r\nlines"}), quoted({"", "\""})}},
+        {"a quoted last field without a line end", "x,\"y\"", {quoted({"x", "y"})}},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "a,b\n",
+         {plain({"a", "b"}, "a,b")}},
+        {"a byte-order mark only at the start",
+         "a\n\xEF\xBB\xBF"
+         "b\n",
+         {plain({"a"}, "a"), plain({"\xEF\xBB\xBF"
+                                    "b"},
+                                   "\xEF\xBB\xBF"
+                                   "b")}},
+        {"the start of a mark that is none",
+         "\xEF\xBB"
+         "x\n",
+         {plain({"\xEF\xBB"
+                 "x"},
+                "\xEF\xBB"
+                "x")}},
+        {"a field long but within the limit",
+         std::string(kRecordLimit, 'x') + "\n",
+         {plain({std::string(kRecordLimit, 'x')}, std::string(kRecordLimit, 'x'))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRecords(c.input, c.records);
+    }
+}
+
+// A fault gives the record as far as its fields were read whole; reading goes on at the next
+// line end, so that one bad row costs only itself.
+TEST(ScheduleReader, AFaultEndsTheRecordAndReadingGoesOnAtTheNextLine) {
+    using enum RecordFault;
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<Read> records;
+    };
+    const std::string longField(kRecordLimit + 5, 'x');
+    const Case cases[] = {
+        {"a quote inside an unquoted field",
+         "a,b\"c,d\ne\n",
+         {faulty(Quoting, {"a"}, 1), plain({"e"}, "e")}},
+        {"a blank before a quote", "a, \"b\"\ne\n", {faulty(Quoting, {"a"}, 1), plain({"e"}, "e")}},
+        {"text after a closing quote",
+         "\"a\"b,c\r\ne\n",
+         {faulty(Quoting, {}, 0), plain({"e"}, "e")}},
+        {"the rest of the line is skipped, quotes and all",
+         "x\"\"\",\"\ny\n",
+         {faulty(Quoting, {}, 0), plain({"y"}, "y")}},
+        {"a quote never closed",
+         "a\nb,\"c\nd\n",
+         {plain({"a"}, "a"), faulty(UnclosedQuote, {"b"}, 1)}},
+        {"a field past the limit",
+         "\"" + longField + "\",z\ny\n",
+         {faulty(TooLong, {}, 0), plain({"y"}, "y")}},
+        {"a record past the limit",
+         "a," + longField.substr(10) + ",b,\"" + std::string(20, 'q') + "\"\ny\n",
+         {faulty(TooLong, {"a", longField.substr(10), "b"}, 4), plain({"y"}, "y")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRecords(c.input, c.records);
+    }
+}
+
+TEST(ScheduleReader, KeepsTheFieldsAskedForAndCountsTheRest) {
+    expectRecords("a,b,c,d\n\"e\",f,\"g\"\nh\n",
+                  {faulty(RecordFault::None, {"a", "b"}, 4),
+                   faulty(RecordFault::None, {"e", "f"}, 3), plain({"h"}, "h")},
+                  2);
+}
+
+// The common line, whole in what was fed, comes with its own text, which the batch writes as it
+// stands; a line with a quoted field, or one fed in pieces, comes without.
+TEST(ScheduleReader, AWholeLineOfUnquotedFieldsIsGivenAsItsText) {
+    const std::vector<Read> records =
+        readPieces("header\na, b ,\n\"q\",c\nlast", 100, kRecordLimit);
+    ASSERT_EQ(records.size(), 4U);
+    EXPECT_EQ(records[1].plainText, "a, b ,");
+    EXPECT_EQ(records[2].plainText, std::nullopt);
+    EXPECT_EQ(readPieces("header\na,b\n", 8, kRecordLimit).at(1).plainText, std::nullopt);
+}
+
+// What the reader holds stays bounded by the limit however long a quote is left open.
+TEST(ScheduleReader, MemoryStaysBoundedOverAnOpenQuote) {
+    std::size_t records = 0;
+    ScheduleReader reader([&records](const ScheduleRecord&) { ++records; });
+    reader.feed("\"");
+    const std::string piece(4096, 'x');
+    std::size_t largest = 0;
+    for (std::size_t fed = 0; fed < 4 * kRecordLimit; fed += piece.size()) {
+        reader.feed(piece);
+        largest = std::max(largest, reader.heldBytes());
+    }
+    EXPECT_LE(largest, 2 * kRecordLimit + 4096);
+    EXPECT_EQ(records, 1U) << "the overlong field, then the rest of its line skipped";
+}
+
+} // namespace
