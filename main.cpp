@@ -128,6 +128,14 @@ int main(int argc, char* argv[]) {
         return usageError(QStringLiteral("Unexpected argument '%1'.")
                               .arg(parser.positionalArguments().constFirst()));
     }
+    // One mode a run: a schedule and a sheet at once would leave one of them silently undone.
+    const int modes = static_cast<int>(parser.isSet(batch)) +
+                      static_cast<int>(parser.isSet(sheet)) +
+                      static_cast<int>(parser.isSet(desktop));
+    if (modes > 1) {
+        return usageError(
+            QStringLiteral("Options 'batch', 'sheet' and 'desktop' exclude each other."));
+    }
     if (parser.isSet(batch)) {
         BatchOptions options;
         options.working = parser.isSet(working);

@@ -104,6 +104,21 @@ TEST(CommandLine, UsageErrorsGiveOneLineOnStandardErrorAndStatus2) {
     }
 }
 
+// Two modes at once would leave one of them silently undone: a schedule and no sheet.
+TEST(CommandLine, ModesExcludeEachOther) {
+    const QStringList cases[] = {
+        {QStringLiteral("--batch"), QStringLiteral("schedule.csv"), QStringLiteral("--sheet"),
+         QStringLiteral("beam.pdf")},
+        {QStringLiteral("--sheet"), QStringLiteral("beam.pdf"), QStringLiteral("--desktop")},
+    };
+    for (const QStringList& arguments : cases) {
+        const Outcome outcome = outcomeOf(arguments);
+        EXPECT_EQ(outcome.status, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(outcome.err.contains(QStringLiteral("exclude each other")))
+            << outcome.err.toStdString();
+    }
+}
+
 // The menu's launch: the section lives in $XDG_DATA_HOME/rcbeam, never in the directory the
 // program was started from.
 TEST(CommandLine, DesktopKeepsTheSectionInTheDataDirectory) {
