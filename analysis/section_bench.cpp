@@ -38,19 +38,27 @@ bool reachesEveryCondition() {
     return under && over && both && one;
 }
 
-// One iteration is one call, so the reported time is the time per call.
+// One iteration is one call on the next section of the mix, so the reported time is the time
+// per call.
+template <class Call>
+void callOnEachSectionInTurn(benchmark::State& state, Call call) {
+    std::size_t next = 0;
+    for (auto _ : state) {
+        call(kSections[next]);
+        next = (next + 1) % kSections.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_AnalyseMixedSections(benchmark::State& state) {
     if (!reachesEveryCondition()) {
         state.SkipWithError("the sections no longer reach all four conditions");
         return;
     }
-    std::size_t next = 0;
-    for (auto _ : state) {
-        auto result = analyseSection(kSections[next]);
+    callOnEachSectionInTurn(state, [](const SectionParameters& section) {
+        auto result = analyseSection(section);
         benchmark::DoNotOptimize(result);
-        next = (next + 1) % kSections.size();
-    }
-    state.SetItemsProcessed(state.iterations());
+    });
 }
 BENCHMARK(BM_AnalyseMixedSections);
 
@@ -61,16 +69,29 @@ void BM_AnalyseMixedSectionsWithWorking(benchmark::State& state) {
         return;
     }
     AnalysisWorking working;
-    std::size_t next = 0;
-    for (auto _ : state) {
-        auto result = analyseSection(kSections[next], working);
+    callOnEachSectionInTurn(state, [&working](const SectionParameters& section) {
+        auto result = analyseSection(section, working);
         benchmark::DoNotOptimize(result);
         benchmark::DoNotOptimize(working);
-        next = (next + 1) % kSections.size();
-    }
-    state.SetItemsProcessed(state.iterations());
+    });
 }
 BENCHMARK(BM_AnalyseMixedSectionsWithWorking);
+
+// The check by strain compatibility over the same sections, beside analyseSection: it must stay
+// within a few microseconds so that the window can show it on every keystroke.
+void BM_CheckMixedSections(benchmark::State& state) {
+    for (const SectionParameters& section : kSections) {
+        if (!std::holds_alternative<StrainCheck>(checkByStrainCompatibility(section))) {
+            state.SkipWithError("the check does not apply to every section");
+            return;
+        }
+    }
+    callOnEachSectionInTurn(state, [](const SectionParameters& section) {
+        auto check = checkByStrainCompatibility(section);
+        benchmark::DoNotOptimize(check);
+    });
+}
+BENCHMARK(BM_CheckMixedSections);
 
 void BM_AnalyseOneSection(benchmark::State& state) {
     const SectionParameters& section = kSections[static_cast<std::size_t>(state.range(0))];
@@ -90,32 +111,6 @@ void BM_AnalyseOneSection(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyseOneSection)->DenseRange(0, static_cast<int>(kSections.size()) - 1);
 
-} // namespace
-
-BENCHMARK_MAIN();
-
-// The check by strain compatibility over the same sections, beside analyseSection: it must stay
-// within a few microseconds so that the window can show it on every keystroke.
-
-namespace {
-
-void BM_CheckMixedSections(benchmark::State& state) {
-    for (const SectionParameters& section : kSections) {
-        if (!std::holds_alternative<StrainCheck>(checkByStrainCompatibility(section))) {
-            state.SkipWithError("the check does not apply to every section");
-            return;
-        }
-    }
-    std::size_t next = 0;
-    for (auto _ : state) {
-        auto check = checkByStrainCompatibility(kSections[next]);
-        benchmark::DoNotOptimize(check);
-        next = (next + 1) % kSections.size();
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_CheckMixedSections);
-
 // The section whose force sum crosses zero twice, so that the search looks at every interval.
 void BM_CheckTwoRootSection(benchmark::State& state) {
     const SectionParameters section{
@@ -131,3 +126,5 @@ void BM_CheckTwoRootSection(benchmark::State& state) {
 BENCHMARK(BM_CheckTwoRootSection);
 
 } // namespace
+
+BENCHMARK_MAIN();
