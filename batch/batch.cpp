@@ -33,8 +33,8 @@ std::string_view conditionOf(const RowOutcome& row) {
 }
 
 void finalDepthCell(const RowOutcome& row, std::string& out) {
-    if (row.result && row.working.a) {
-        appendNumber(out, *row.working.a);
+    if (row.result && row.finalDepth) {
+        appendNumber(out, *row.finalDepth);
     }
 }
 
@@ -370,6 +370,7 @@ std::variant<ScheduleLayout, std::string> layoutOfHeader(const ScheduleRecord& h
 
 void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOutcome& outcome) {
     outcome.result.reset();
+    outcome.finalDepth.reset();
     outcome.check.reset();
     outcome.note.clear();
     if (row.fault() != RecordFault::None) {
@@ -393,8 +394,14 @@ void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOu
     if (!outcome.note.empty()) {
         return;
     }
-    outcome.result = analyseSection(section, outcome.working);
+    double finalDepth = 0;
+    outcome.result = outcome.withWorking ? analyseSection(section, outcome.working)
+                                         : analyseSection(section, finalDepth);
+    outcome.finalDepth = outcome.withWorking ? outcome.working.a : std::optional(finalDepth);
     if (!outcome.result) {
+        if (!outcome.withWorking) {
+            (void)analyseSection(section, outcome.working);
+        }
         outcome.note = noResultNote(section, outcome.working);
     }
     if (outcome.withCheck) {
@@ -472,6 +479,7 @@ ScheduleRun::ScheduleRun(std::string sourceName, const BatchOptions& options, Wr
     reader_.setKeptFields(kHeaderColumnLimit);
     out_.reserve(kOutputChunk + 4096);
     outcome_.withCheck = options.check;
+    outcome_.withWorking = options.working;
 }
 
 void ScheduleRun::onRecord(const ScheduleRecord& record) {
