@@ -454,22 +454,33 @@ void appendNumber(std::string& out, double value) {
     std::array<char, 24> digits{};
     const std::string_view significand = significandDigits(decimal.significand, digits);
     const int wholeDigits = static_cast<int>(significand.size()) + decimal.exponent;
+    // Made whole before it goes out in one append: the sign, at most 15 whole digits or "0."
+    // and four zeros, and 17 digits fit.
+    std::array<char, 48> text;
+    char* at = text.data();
+    const auto put = [&at](std::string_view part) {
+        std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    };
     if (decimal.is_negative) {
-        out += '-';
+        *at++ = '-';
     }
     if (decimal.exponent >= 0) {
-        out += significand;
-        out.append(static_cast<std::size_t>(decimal.exponent), '0');
+        put(significand);
+        std::memset(at, '0', static_cast<std::size_t>(decimal.exponent));
+        at += decimal.exponent;
     } else if (wholeDigits > 0) {
         const auto split = static_cast<std::size_t>(wholeDigits);
-        out += significand.substr(0, split);
-        out += '.';
-        out += significand.substr(split);
+        put(significand.substr(0, split));
+        *at++ = '.';
+        put(significand.substr(split));
     } else {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-wholeDigits), '0');
-        out += significand;
+        put("0.");
+        std::memset(at, '0', static_cast<std::size_t>(-wholeDigits));
+        at += -wholeDigits;
+        put(significand);
     }
+    out.append(text.data(), at);
 }
 
 ScheduleRun::ScheduleRun(std::string sourceName, const BatchOptions& options, Write write)
