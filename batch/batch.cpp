@@ -384,12 +384,10 @@ void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOu
     SectionParameters section{};
     for (std::size_t value = 0; value < kExchangeOrder.size(); ++value) {
         const std::string_view field = withoutBlanks(row.field(layout.valueColumn[value]));
-        const auto number = fieldValue(field);
-        if (const auto* kind = std::get_if<Kind>(&number)) {
-            addSentence(outcome.note, valueFaultText(valueName(value), *kind, excerptOf(field)));
-            continue;
+        Kind fault{};
+        if (!readFieldValue(field, section.*kExchangeOrder[value].member, fault)) {
+            addSentence(outcome.note, valueFaultText(valueName(value), fault, excerptOf(field)));
         }
-        section.*kExchangeOrder[value].member = std::get<double>(number);
     }
     if (!outcome.note.empty()) {
         return;
