@@ -59,7 +59,9 @@ void conditionCell(const RowOutcome& row, std::string& out) {
     }();
     const std::string_view condition = conditionOf(row);
     for (const auto& [text, field] : kFields) {
-        if (condition == text) {
+        // The analysis hands on the texts themselves, so the same address is the common match.
+        if ((condition.data() == text.data() && condition.size() == text.size()) ||
+            condition == text) {
             out += field;
             return;
         }
@@ -68,6 +70,9 @@ void conditionCell(const RowOutcome& row, std::string& out) {
 }
 
 void noteCell(const RowOutcome& row, std::string& out) {
+    if (row.note.empty()) {
+        return;
+    }
     appendCsvField(out, row.note);
 }
 
