@@ -81,6 +81,18 @@ struct IntoWorking {
     }
 };
 
+// Only the final depth, for a caller that shows the depth beside the moment but none of the
+// rest, and should not pay for filling a whole working on every call.
+struct FinalDepthOnly {
+    double& a;
+    void set(std::optional<double> AnalysisWorking::*field, double value) {
+        if (field == &AnalysisWorking::a) {
+            a = value;
+        }
+    }
+    void fail(int, AnalysisFault) {}
+};
+
 template <class Recorder>
 std::optional<AnalysisResult> analyse(const SectionParameters& section, Recorder record) {
     using W = AnalysisWorking;
@@ -185,4 +197,8 @@ std::optional<AnalysisResult> analyseSection(const SectionParameters& section,
                                              AnalysisWorking& working) {
     working = AnalysisWorking{};
     return analyse(section, IntoWorking{working});
+}
+
+std::optional<AnalysisResult> analyseSection(const SectionParameters& section, double& finalDepth) {
+    return analyse(section, FinalDepthOnly{finalDepth});
 }

@@ -83,3 +83,7 @@ struct AnalysisWorking {
 [[nodiscard]] std::optional<AnalysisResult> analyseSection(const SectionParameters& section);
 [[nodiscard]] std::optional<AnalysisResult> analyseSection(const SectionParameters& section,
                                                            AnalysisWorking& working);
+// The same, with only the final depth of the block (AnalysisWorking::a) written to finalDepth,
+// and only where there is a result.
+[[nodiscard]] std::optional<AnalysisResult> analyseSection(const SectionParameters& section,
+                                                           double& finalDepth);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <random>
 #include <string>
@@ -374,6 +376,34 @@ TEST(AnalyseSection, AnySectionGivesNoResultOrAFiniteMomentWithOneOfTheTexts) {
     for (std::size_t text = 0; text < texts.size(); ++text) {
         EXPECT_GT(byText[text], 0) << texts[text];
     }
+}
+
+// The three forms of the call share one body of arithmetic; a recorder that changed a value on
+// its way would show here as a moment or a depth that differs in its last bit.
+TEST(AnalyseSection, WorkingAndFinalDepthLeaveTheResultBitForBit) {
+    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+    SectionSampler sampler;
+    int withResult = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const SectionParameters s = sampler.next();
+        AnalysisWorking working;
+        double finalDepth = std::nan("");
+        const auto plain = analyseSection(s);
+        const auto withWorking = analyseSection(s, working);
+        const auto withDepth = analyseSection(s, finalDepth);
+        ASSERT_EQ(plain.has_value(), withWorking.has_value()) << i;
+        ASSERT_EQ(plain.has_value(), withDepth.has_value()) << i;
+        if (!plain) {
+            continue;
+        }
+        ++withResult;
+        ASSERT_EQ(bits(plain->Mn), bits(withWorking->Mn)) << i;
+        ASSERT_EQ(bits(plain->Mn), bits(withDepth->Mn)) << i;
+        ASSERT_EQ(plain->condition, withDepth->condition) << i;
+        ASSERT_TRUE(working.a.has_value()) << i;
+        ASSERT_EQ(bits(*working.a), bits(finalDepth)) << i;
+    }
+    EXPECT_GT(withResult, 1000);
 }
 
 // Both groups yield and the block reaches below the compression bars: the concrete and the

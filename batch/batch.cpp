@@ -33,8 +33,8 @@ std::string_view conditionOf(const RowOutcome& row) {
 }
 
 void finalDepthCell(const RowOutcome& row, std::string& out) {
-    if (row.result && row.working.a) {
-        appendNumber(out, *row.working.a);
+    if (row.result && row.finalDepth) {
+        appendNumber(out, *row.finalDepth);
     }
 }
 
@@ -59,7 +59,9 @@ void conditionCell(const RowOutcome& row, std::string& out) {
     }();
     const std::string_view condition = conditionOf(row);
     for (const auto& [text, field] : kFields) {
-        if (condition == text) {
+        // The analysis hands on the texts themselves, so the same address is the common match.
+        if ((condition.data() == text.data() && condition.size() == text.size()) ||
+            condition == text) {
             out += field;
             return;
         }
@@ -68,6 +70,9 @@ void conditionCell(const RowOutcome& row, std::string& out) {
 }
 
 void noteCell(const RowOutcome& row, std::string& out) {
+    if (row.note.empty()) {
+        return;
+    }
     appendCsvField(out, row.note);
 }
 
@@ -370,6 +375,7 @@ std::variant<ScheduleLayout, std::string> layoutOfHeader(const ScheduleRecord& h
 
 void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOutcome& outcome) {
     outcome.result.reset();
+    outcome.finalDepth.reset();
     outcome.check.reset();
     outcome.note.clear();
     if (row.fault() != RecordFault::None) {
@@ -383,18 +389,22 @@ void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOu
     SectionParameters section{};
     for (std::size_t value = 0; value < kExchangeOrder.size(); ++value) {
         const std::string_view field = withoutBlanks(row.field(layout.valueColumn[value]));
-        const auto number = fieldValue(field);
-        if (const auto* kind = std::get_if<Kind>(&number)) {
-            addSentence(outcome.note, valueFaultText(valueName(value), *kind, excerptOf(field)));
-            continue;
+        Kind fault{};
+        if (!readFieldValue(field, section.*kExchangeOrder[value].member, fault)) {
+            addSentence(outcome.note, valueFaultText(valueName(value), fault, excerptOf(field)));
         }
-        section.*kExchangeOrder[value].member = std::get<double>(number);
     }
     if (!outcome.note.empty()) {
         return;
     }
-    outcome.result = analyseSection(section, outcome.working);
+    double finalDepth = 0;
+    outcome.result = outcome.withWorking ? analyseSection(section, outcome.working)
+                                         : analyseSection(section, finalDepth);
+    outcome.finalDepth = outcome.withWorking ? outcome.working.a : std::optional(finalDepth);
     if (!outcome.result) {
+        if (!outcome.withWorking) {
+            (void)analyseSection(section, outcome.working);
+        }
         outcome.note = noResultNote(section, outcome.working);
     }
     if (outcome.withCheck) {
@@ -447,22 +457,33 @@ void appendNumber(std::string& out, double value) {
     std::array<char, 24> digits{};
     const std::string_view significand = significandDigits(decimal.significand, digits);
     const int wholeDigits = static_cast<int>(significand.size()) + decimal.exponent;
+    // Made whole before it goes out in one append: the sign, at most 15 whole digits or "0."
+    // and four zeros, and 17 digits fit.
+    std::array<char, 48> text;
+    char* at = text.data();
+    const auto put = [&at](std::string_view part) {
+        std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    };
     if (decimal.is_negative) {
-        out += '-';
+        *at++ = '-';
     }
     if (decimal.exponent >= 0) {
-        out += significand;
-        out.append(static_cast<std::size_t>(decimal.exponent), '0');
+        put(significand);
+        std::memset(at, '0', static_cast<std::size_t>(decimal.exponent));
+        at += decimal.exponent;
     } else if (wholeDigits > 0) {
         const auto split = static_cast<std::size_t>(wholeDigits);
-        out += significand.substr(0, split);
-        out += '.';
-        out += significand.substr(split);
+        put(significand.substr(0, split));
+        *at++ = '.';
+        put(significand.substr(split));
     } else {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-wholeDigits), '0');
-        out += significand;
+        put("0.");
+        std::memset(at, '0', static_cast<std::size_t>(-wholeDigits));
+        at += -wholeDigits;
+        put(significand);
     }
+    out.append(text.data(), at);
 }
 
 ScheduleRun::ScheduleRun(std::string sourceName, const BatchOptions& options, Write write)
@@ -472,6 +493,7 @@ ScheduleRun::ScheduleRun(std::string sourceName, const BatchOptions& options, Wr
     reader_.setKeptFields(kHeaderColumnLimit);
     out_.reserve(kOutputChunk + 4096);
     outcome_.withCheck = options.check;
+    outcome_.withWorking = options.working;
 }
 
 void ScheduleRun::onRecord(const ScheduleRecord& record) {

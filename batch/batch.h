@@ -43,6 +43,11 @@ layoutOfHeader(const ScheduleRecord& header);
 // Everything a row of the schedule comes to; the output columns are made from it.
 struct RowOutcome {
     std::optional<AnalysisResult> result;
+    std::optional<double> finalDepth; // with a result
+    // Asked for by the run: filling the whole working costs more than the analysis itself, so
+    // without it only the final depth is kept, and the working only where a row has no result
+    // (its note names the failed step).
+    bool withWorking = false;
     AnalysisWorking working;
     std::string note; // empty when the row has a result, unless the check does not apply
     // Asked for by the run: the check costs more than the analysis, so it runs only where its

@@ -50,17 +50,46 @@ inline std::uint64_t specialMarks(std::uint64_t word) {
     return equalTo(',') | equalTo('"') | equalTo('\r') | equalTo('\n');
 }
 
+// The bytes from `at` as an unsigned number of their size whose lowest byte is the first.
+template <class Unsigned>
+Unsigned littleEndianAt(const char* at) {
+    Unsigned value = 0;
+    std::memcpy(&value, at, sizeof value);
+    if constexpr (std::endian::native == std::endian::big) {
+        if constexpr (sizeof value == 8) {
+            value = __builtin_bswap64(value);
+        } else if constexpr (sizeof value == 4) {
+            value = __builtin_bswap32(value);
+        } else if constexpr (sizeof value == 2) {
+            value = __builtin_bswap16(value);
+        }
+    }
+    return value;
+}
+
 // The bytes from `at` as a word whose lowest byte is the first, bytes past end as zero (which
 // is none of the special ones).
 inline std::uint64_t wordAt(const char* at, const char* end) {
-    std::uint64_t word = 0;
-    if (end - at >= static_cast<std::ptrdiff_t>(kWord)) {
-        std::memcpy(&word, at, kWord);
-    } else {
-        std::memcpy(&word, at, static_cast<std::size_t>(end - at));
+    const auto size = static_cast<std::size_t>(end - at);
+    if (size >= kWord) {
+        return littleEndianAt<std::uint64_t>(at);
     }
-    if constexpr (std::endian::native == std::endian::big) {
-        word = __builtin_bswap64(word);
+    // The end of a run is read in loads of fixed size: a copy of a size known only here would
+    // be a call into the library, on almost every field.
+    std::uint64_t word = 0;
+    unsigned shift = 0;
+    if ((size & 4U) != 0) {
+        word = littleEndianAt<std::uint32_t>(at);
+        at += 4;
+        shift = 32;
+    }
+    if ((size & 2U) != 0) {
+        word |= std::uint64_t{littleEndianAt<std::uint16_t>(at)} << shift;
+        at += 2;
+        shift += 16;
+    }
+    if ((size & 1U) != 0) {
+        word |= std::uint64_t{static_cast<unsigned char>(*at)} << shift;
     }
     return word;
 }

@@ -9,6 +9,10 @@ if(RCBEAM_HARDEN AND NOT RCBEAM_SANITIZE)
   check_pie_supported(LANGUAGES CXX)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security)
+  # Position-independent code alone lets g++ assume that any function with external linkage may
+  # be replaced at load time, so it inlines none of them into its callers; the project's
+  # libraries are static, linked into its own programs, and nothing in them is ever replaced.
+  add_compile_options(-fno-semantic-interposition)
   # glibc's fortified functions need the optimiser; a debug build would only warn. The level is
   # set, not added to, so that a compiler or CPPFLAGS with a level of its own cannot clash.
   set(optimised $<NOT:$<CONFIG:Debug>>)
