@@ -45,3 +45,18 @@ exec '$<TARGET_FILE:${name}>' -max_total_time=${ARG_SECONDS} -timeout=5 \
 -rss_limit_mb=2048 -print_final_stats=1 '${work}'")
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_SECONDS}0)
 endfunction()
+
+# rcbeam_program_test(NAME SOURCES src... [LIBS lib...] [DEFINITIONS def...])
+# A test of the built program as a user runs it: RCBEAM_BINARY names the executable, which is
+# built first.
+function(rcbeam_program_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Core)
+  rcbeam_test(${name} SOURCES ${ARG_SOURCES} LIBS Qt6::Core ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE RCBEAM_BINARY="$<TARGET_FILE:rcbeam>"
+                                             ${ARG_DEFINITIONS})
+  add_dependencies(${name} rcbeam)
+endfunction()
