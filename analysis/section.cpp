@@ -81,18 +81,6 @@ struct IntoWorking {
     }
 };
 
-// Only the final depth, for a caller that shows the depth beside the moment but none of the
-// rest, and should not pay for filling a whole working on every call.
-struct FinalDepthOnly {
-    double& a;
-    void set(std::optional<double> AnalysisWorking::*field, double value) {
-        if (field == &AnalysisWorking::a) {
-            a = value;
-        }
-    }
-    void fail(int, AnalysisFault) {}
-};
-
 template <class Recorder>
 std::optional<AnalysisResult> analyse(const SectionParameters& section, Recorder record) {
     using W = AnalysisWorking;
@@ -184,7 +172,7 @@ std::optional<AnalysisResult> analyse(const SectionParameters& section, Recorder
         return std::nullopt;
     }
     record.set(&W::a, a);
-    return AnalysisResult{Mn, condition};
+    return AnalysisResult{Mn, condition, a};
 }
 
 } // namespace
@@ -197,8 +185,4 @@ std::optional<AnalysisResult> analyseSection(const SectionParameters& section,
                                              AnalysisWorking& working) {
     working = AnalysisWorking{};
     return analyse(section, IntoWorking{working});
-}
-
-std::optional<AnalysisResult> analyseSection(const SectionParameters& section, double& finalDepth) {
-    return analyse(section, FinalDepthOnly{finalDepth});
 }

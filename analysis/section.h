@@ -45,6 +45,7 @@ inline constexpr std::string_view kOneYields = "Both rebar in tension, one yield
 struct AnalysisResult {
     double Mn;                  // nominal moment, kN-m, unrounded and always finite
     std::string_view condition; // one of the four texts above
+    double a;                   // the final depth of the stress block, mm
 };
 
 // Why a step gave no result.
@@ -83,7 +84,3 @@ struct AnalysisWorking {
 [[nodiscard]] std::optional<AnalysisResult> analyseSection(const SectionParameters& section);
 [[nodiscard]] std::optional<AnalysisResult> analyseSection(const SectionParameters& section,
                                                            AnalysisWorking& working);
-// The same, with only the final depth of the block (AnalysisWorking::a) written to finalDepth,
-// and only where there is a result.
-[[nodiscard]] std::optional<AnalysisResult> analyseSection(const SectionParameters& section,
-                                                           double& finalDepth);

@@ -378,8 +378,8 @@ TEST(AnalyseSection, AnySectionGivesNoResultOrAFiniteMomentWithOneOfTheTexts) {
     }
 }
 
-// The three forms of the call share one body of arithmetic; a recorder that changed a value on
-// its way would show here as a moment or a depth that differs in its last bit.
+// Both forms of the call share one body of arithmetic; a recorder that changed a value on its
+// way would show here as a moment or a depth that differs in its last bit.
 TEST(AnalyseSection, WorkingAndFinalDepthLeaveTheResultBitForBit) {
     const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
     SectionSampler sampler;
@@ -387,21 +387,17 @@ TEST(AnalyseSection, WorkingAndFinalDepthLeaveTheResultBitForBit) {
     for (int i = 0; i < 4000; ++i) {
         const SectionParameters s = sampler.next();
         AnalysisWorking working;
-        double finalDepth = std::nan("");
         const auto plain = analyseSection(s);
         const auto withWorking = analyseSection(s, working);
-        const auto withDepth = analyseSection(s, finalDepth);
         ASSERT_EQ(plain.has_value(), withWorking.has_value()) << i;
-        ASSERT_EQ(plain.has_value(), withDepth.has_value()) << i;
         if (!plain) {
             continue;
         }
         ++withResult;
         ASSERT_EQ(bits(plain->Mn), bits(withWorking->Mn)) << i;
-        ASSERT_EQ(bits(plain->Mn), bits(withDepth->Mn)) << i;
-        ASSERT_EQ(plain->condition, withDepth->condition) << i;
+        ASSERT_EQ(plain->condition, withWorking->condition) << i;
         ASSERT_TRUE(working.a.has_value()) << i;
-        ASSERT_EQ(bits(*working.a), bits(finalDepth)) << i;
+        ASSERT_EQ(bits(*working.a), bits(plain->a)) << i;
     }
     EXPECT_GT(withResult, 1000);
 }

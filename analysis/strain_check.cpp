@@ -124,9 +124,8 @@ StrainCheck strainStateAt(const SectionParameters& s, double c) {
     const double Cc = (blockStress * s.b) * a;
     const BarGroupCheck compressionBars = barGroup(s.dPrime, s.AsPrime, c, a, s.fy, blockStress);
     const BarGroupCheck tensionBars = barGroup(s.d, s.As, c, a, s.fy, blockStress);
-    const double Mn = (((Cc * (s.d - (a / 2))) + (compressionBars.force * (s.d - s.dPrime))) +
-                       (tensionBars.force * (s.d - s.d))) /
-                      1000000;
+    const double Mn =
+        ((Cc * (s.d - (a / 2))) + (compressionBars.force * (s.d - s.dPrime))) / 1000000;
     return {.beta1 = beta1,
             .c = c,
             .a = a,

@@ -45,7 +45,8 @@ struct StrainCheck {
     double Cc;                     // concrete block force, 0.85 fc b a, N
     BarGroupCheck compressionBars; // A's at d'
     BarGroupCheck tensionBars;     // As at d
-    // Mn check, kN-m: (Cc (d - a/2) + the sum of each group's force times (d - y)) / 1,000,000.
+    // Mn check, kN-m: (Cc (d - a/2) + the sum of each group's force times (d - y)) / 1,000,000,
+    // taken about the tension bars, whose own lever arm is zero.
     double Mn;
 };
 

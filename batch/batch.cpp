@@ -33,8 +33,8 @@ std::string_view conditionOf(const RowOutcome& row) {
 }
 
 void finalDepthCell(const RowOutcome& row, std::string& out) {
-    if (row.result && row.finalDepth) {
-        appendNumber(out, *row.finalDepth);
+    if (row.result) {
+        appendNumber(out, row.result->a);
     }
 }
 
@@ -375,7 +375,6 @@ std::variant<ScheduleLayout, std::string> layoutOfHeader(const ScheduleRecord& h
 
 void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOutcome& outcome) {
     outcome.result.reset();
-    outcome.finalDepth.reset();
     outcome.check.reset();
     outcome.note.clear();
     if (row.fault() != RecordFault::None) {
@@ -397,10 +396,8 @@ void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOu
     if (!outcome.note.empty()) {
         return;
     }
-    double finalDepth = 0;
-    outcome.result = outcome.withWorking ? analyseSection(section, outcome.working)
-                                         : analyseSection(section, finalDepth);
-    outcome.finalDepth = outcome.withWorking ? outcome.working.a : std::optional(finalDepth);
+    outcome.result =
+        outcome.withWorking ? analyseSection(section, outcome.working) : analyseSection(section);
     if (!outcome.result) {
         if (!outcome.withWorking) {
             (void)analyseSection(section, outcome.working);

@@ -43,7 +43,6 @@ layoutOfHeader(const ScheduleRecord& header);
 // Everything a row of the schedule comes to; the output columns are made from it.
 struct RowOutcome {
     std::optional<AnalysisResult> result;
-    std::optional<double> finalDepth; // with a result
     // Asked for by the run: filling the whole working costs more than the analysis itself, so
     // without it only the final depth is kept, and the working only where a row has no result
     // (its note names the failed step).

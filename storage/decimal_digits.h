@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <string_view>
 
-// The one scanner of decimal numbers: the file's rule (a whole field) and the boxes' rule (the
-// front of a text) both find a number's parts through it. No Qt, no files.
+// The scanner of decimal numbers: the file's rule (a whole field) and the boxes' rule (the front
+// of a text) both find a number's parts through it; the file's rule reads plain decimals of at
+// most 15 digits on a faster path of its own first. No Qt, no files.
 
 // The parts of an unsigned decimal number at the front of a text: digits with at most one point
 // before, among or after them, then an exponent (one of the caller's exponent letters, an

@@ -42,14 +42,11 @@ parametersFromText(std::string_view text, bool moreFollows);
 // A decimal number that makes up the whole of the field: optional sign, digits with at most one
 // point, optional exponent. A magnitude too small for a double gives the nearest value, a
 // subnormal or a signed zero; one too large gives OutOfRange; anything else NotANumber.
-[[nodiscard]] inline std::variant<double, StorageError::Kind> fieldValue(std::string_view field);
-
-// The same reading, the value or the fault given through the arguments: true with the value.
-// A variant that holds a double comes back through memory, which costs more than the reading
+// readFieldValue gives the value or the fault through its arguments, true with the value: a
+// variant that holds a double comes back through memory, which costs more than the reading
 // itself where a schedule's every value passes here.
 [[nodiscard]] bool readFieldValue(std::string_view field, double& value, StorageError::Kind& fault);
-
-std::variant<double, StorageError::Kind> fieldValue(std::string_view field) {
+[[nodiscard]] inline std::variant<double, StorageError::Kind> fieldValue(std::string_view field) {
     double value = 0;
     StorageError::Kind fault{};
     if (!readFieldValue(field, value, fault)) {

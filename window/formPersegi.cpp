@@ -308,15 +308,14 @@ void formPersegi::TextChange(const BoxBinding& binding) {
 void formPersegi::Hitung(const QString& notice) {
     const std::optional<AnalysisResult> result =
         notice.isEmpty() ? analyseSection(record) : std::nullopt;
-    if (!result) {
+    if (result) {
+        const std::string separator = QLocale::system().decimalPoint().toStdString();
+        showOnResultLabels(QString::fromStdString(formatMoment(result->Mn, separator)),
+                           fromView(result->condition));
+        noteSave(saveData(record));
+    } else {
         showOnResultLabels({}, notice.isEmpty() ? noResultNotice(record) : notice);
-        emit recalculated(record, notice);
-        return;
     }
-    const std::string separator = QLocale::system().decimalPoint().toStdString();
-    showOnResultLabels(QString::fromStdString(formatMoment(result->Mn, separator)),
-                       fromView(result->condition));
-    noteSave(saveData(record));
     emit recalculated(record, notice);
 }
 

@@ -2,6 +2,7 @@
 
 #include "check_summary.h"
 #include "formPersegi.h"
+#include "screen_placement.h"
 #include "sheet_page.h"
 
 #include <QAction>
@@ -379,11 +380,7 @@ void WorkingWindow::showBeside(const QWidget& mainWindow) {
     if (!room.isEmpty() && !room.contains(place)) {
         const QRect left(QPoint(main.left() - gap - size.width(), main.top()), size);
         place = room.contains(left) ? left : place;
-        // On screen in any case, the top-left corner first.
-        place.moveRight(std::min(place.right(), room.right()));
-        place.moveBottom(std::min(place.bottom(), room.bottom()));
-        place.moveLeft(std::max(place.left(), room.left()));
-        place.moveTop(std::max(place.top(), room.top()));
+        place.moveTopLeft(placedOnScreen(place, room)); // on screen in any case
     }
     move(place.topLeft());
     show();
