@@ -206,7 +206,6 @@ DiagramLayout diagramLayout(const DiagramGeometry& g, const QRectF& area,
     layout.section =
         QRectF(area.left() + 0.14 * w, top, g.b * layout.scale, g.drawnDepth * layout.scale);
     const auto level = [&](double depth) { return top + depth * layout.scale; };
-    layout.schematicTop = level(g.d);
     layout.compressionBarsY = level(g.dPrime);
     layout.tensionBarsY = level(g.d);
     layout.barRadius = std::clamp(0.03 * layout.section.width(), 1.5, 5.0);
@@ -264,11 +263,11 @@ void drawDiagram(QPainter& painter, const DiagramGeometry& g, const DiagramLayou
     // Solid down to d; below it the outline only stands for a depth that is not an input.
     painter.setPen(QPen(Qt::black, 1.2));
     painter.drawLine(s.topLeft(), s.topRight());
-    painter.drawLine(s.topLeft(), QPointF(s.left(), layout.schematicTop));
-    painter.drawLine(s.topRight(), QPointF(s.right(), layout.schematicTop));
+    painter.drawLine(s.topLeft(), QPointF(s.left(), layout.tensionBarsY));
+    painter.drawLine(s.topRight(), QPointF(s.right(), layout.tensionBarsY));
     painter.setPen(QPen(kDimension, 1, Qt::DotLine));
-    painter.drawLine(QPointF(s.left(), layout.schematicTop), s.bottomLeft());
-    painter.drawLine(QPointF(s.right(), layout.schematicTop), s.bottomRight());
+    painter.drawLine(QPointF(s.left(), layout.tensionBarsY), s.bottomLeft());
+    painter.drawLine(QPointF(s.right(), layout.tensionBarsY), s.bottomRight());
     painter.drawLine(s.bottomLeft(), s.bottomRight());
 
     if (g.AsPrime != 0) {
@@ -316,10 +315,10 @@ void drawDiagram(QPainter& painter, const DiagramGeometry& g, const DiagramLayou
     }
     painter.drawText(QRectF(s.left() - 40, s.top() - 18, s.width() + 80, 16),
                      Qt::AlignHCenter | Qt::AlignBottom, qText(layout.widthLabel));
-    if (s.bottom() - layout.schematicTop > 14) {
+    if (s.bottom() - layout.tensionBarsY > 14) {
         painter.setPen(kDimension);
         painter.drawText(
-            QRectF(s.left(), layout.schematicTop, s.width(), s.bottom() - layout.schematicTop),
+            QRectF(s.left(), layout.tensionBarsY, s.width(), s.bottom() - layout.tensionBarsY),
             Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("schematic"));
     }
 

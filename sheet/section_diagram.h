@@ -63,8 +63,7 @@ struct DiagramDimension {
 // forces drawn as arrows whose lengths follow their magnitudes.
 struct DiagramLayout {
     double scale;
-    QRectF section;      // b wide, drawnDepth deep
-    double schematicTop; // the level of d: the outline below it is schematic
+    QRectF section; // b wide, drawnDepth deep
     double compressionBarsY, tensionBarsY;
     double barRadius;
     std::optional<QRectF> stressBlock;

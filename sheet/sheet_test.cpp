@@ -312,7 +312,6 @@ TEST(Diagram, LayoutScalesWithTheSection) {
     EXPECT_NEAR(s.section.width() / s.section.height(), 300.0 / 550, 1e-12);
     EXPECT_NEAR(s.compressionBarsY - s.section.top(), 50 * s.scale, 1e-9);
     EXPECT_NEAR(s.tensionBarsY - s.section.top(), 500 * s.scale, 1e-9);
-    EXPECT_NEAR(s.schematicTop, s.tensionBarsY, 1e-9);
     EXPECT_NEAR(s.stressBlock->height(), *working.a * s.scale, 1e-9);
     EXPECT_NEAR(*s.neutralAxisY - s.section.top(), (*working.a / *working.beta1) * s.scale, 1e-9);
     // Arrow lengths follow the forces: Cc against Cs.
