@@ -26,8 +26,9 @@ bool allFit(const QFont& font, const std::vector<LabelTexts>& uses) {
         const QRectF room = textRoom(*use.label);
         // A label whose text can be selected lays it out as a document, which it centres only
         // while the whole line fits; a taller line starts at the top and loses its foot.
-        if (use.label->textInteractionFlags() != Qt::NoTextInteraction &&
-            std::max(metrics.height(), metrics.lineSpacing()) > room.height()) {
+        const bool asDocument =
+            use.selectable || use.label->textInteractionFlags() != Qt::NoTextInteraction;
+        if (asDocument && std::max(metrics.height(), metrics.lineSpacing()) > room.height()) {
             return false;
         }
         return std::all_of(use.texts.begin(), use.texts.end(), [&](const QString& text) {
@@ -101,9 +102,9 @@ QFont fontFittingLabels(QFont font, const std::vector<LabelTexts>& uses) {
     return font;
 }
 
-QFont fontForText(const QLabel& label, const QFont& full, const QString& text) {
+QFont fontForText(const QLabel& label, const QFont& full, const QString& text, bool selectable) {
     if (QFontMetricsF(full, &label).horizontalAdvance(text) <= textRoom(label).width()) {
         return full;
     }
-    return fontFittingLabels(full, {{&label, {text}}});
+    return fontFittingLabels(full, {{&label, {text}, selectable}});
 }

@@ -23,10 +23,12 @@ class QFontMetricsF;
 [[nodiscard]] bool fitsOnOneLine(const QFontMetricsF& metrics, const QRectF& room,
                                  Qt::Alignment alignment, const QString& text);
 
-// A label and every text it may be asked to show.
+// A label and every text it may be asked to show; selectable where the label lays its text out
+// as a document at times, while it can be selected, so that it must fit that way too.
 struct LabelTexts {
     const QLabel* label;
     QStringList texts;
+    bool selectable = false;
 };
 
 // Whether each label shows each of its texts whole in font.
@@ -36,6 +38,8 @@ struct LabelTexts {
 // whole in it; no smaller than a size that can still be read, where nothing larger fits.
 [[nodiscard]] QFont fontFittingLabels(QFont font, const std::vector<LabelTexts>& uses);
 
-// The largest font, up to full, in which label shows text whole. The common case, a text that
-// fits in full, costs one width measurement; only a longer text pays for the search.
-[[nodiscard]] QFont fontForText(const QLabel& label, const QFont& full, const QString& text);
+// The largest font, up to full, in which label shows text whole, as a document too where it is
+// selectable. The common case, a text that fits in full, costs one width measurement; only a
+// longer text pays for the search.
+[[nodiscard]] QFont fontForText(const QLabel& label, const QFont& full, const QString& text,
+                                bool selectable);

@@ -4,6 +4,7 @@
 #include "font_fitting.h"
 #include "readable_colours.h"
 #include "screen_placement.h"
+#include "selection_on_demand.h"
 #include "ui_formPersegi.h"
 #include "window_notice.h"
 #include "working_window.h"
@@ -202,7 +203,7 @@ void formPersegi::fitFonts() {
     const QString separator = QLocale::system().decimalPoint();
     momentFont = fontFittingLabels(
         moment,
-        {{ui->Label8, {QStringLiteral("--.--"), QStringLiteral("-00") + separator + "00"}}});
+        {{ui->Label8, {QStringLiteral("--.--"), QStringLiteral("-00") + separator + "00"}, true}});
     ui->Label8->setFont(momentFont);
 
     // Set on the window rather than on the captions alone, so that boxes and frame titles keep
@@ -213,15 +214,13 @@ void formPersegi::fitFonts() {
     }
     setFont(fontFittingLabels(font(), captions));
 
-    ui->Label9->setFont(fontFittingLabels(ui->Label9->font(), {{ui->Label9, conditionTexts(*ui)}}));
+    ui->Label9->setFont(
+        fontFittingLabels(ui->Label9->font(), {{ui->Label9, conditionTexts(*ui), true}}));
 }
 
 void formPersegi::makeResultsSelectable() {
-    // Selecting makes the labels take a click's focus; the design gives the focus to the seven
-    // boxes alone.
     for (QLabel* result : {ui->Label8, ui->Label9}) {
-        result->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        result->setFocusPolicy(Qt::NoFocus);
+        selectableOnPress(*result);
     }
 }
 
@@ -322,9 +321,9 @@ void formPersegi::Hitung(const QString& notice) {
 // moment empty: no result.
 void formPersegi::showOnResultLabels(const QString& moment, const QString& condition) {
     const QString shown = moment.isEmpty() ? QStringLiteral("--.--") : moment;
-    ui->Label8->setFont(fontForText(*ui->Label8, momentFont, shown));
-    ui->Label8->setText(shown);
-    ui->Label9->setText(condition);
+    ui->Label8->setFont(fontForText(*ui->Label8, momentFont, shown, true));
+    showOnLabel(*ui->Label8, shown);
+    showOnLabel(*ui->Label9, condition);
     // A screen reader reads the names, which the toolkit announces as changed.
     ui->Label8->setAccessibleName(momentName(moment, !moment.isEmpty()));
     ui->Label9->setAccessibleName(condition);

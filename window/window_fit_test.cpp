@@ -68,9 +68,9 @@ int inkOutside(const QLabel& label, const QString& shown, const QRect& room) {
 }
 
 // Whether the label, as it really draws itself, has ink on the outermost rows or columns of its
-// contents: where a glyph runs into the edge and is cut. The result labels lay their text out
-// as a selectable document, which inkOutside does not imitate. Left-aligned text starts on the
-// left edge by design.
+// contents: where a glyph runs into the edge and is cut. Under the pointer the result labels lay
+// their text out as a selectable document, which inkOutside does not imitate. Left-aligned text
+// starts on the left edge by design.
 bool inkOnTheEdges(QLabel& label) {
     const QImage image = label.grab().toImage();
     const qreal ratio = image.devicePixelRatio();
@@ -97,6 +97,15 @@ bool inkOnTheEdges(QLabel& label) {
     return false;
 }
 
+// The two ways a result label lays out its text: a plain line, and, from a press that may start
+// a selection, a document.
+enum class Layout { Line, Document };
+constexpr std::array<Layout, 2> kLayouts{Layout::Line, Layout::Document};
+
+const char* nameOf(Layout layout) {
+    return layout == Layout::Line ? "plain line" : "document";
+}
+
 class FitTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,6 +125,17 @@ protected:
     }
     QLineEdit* box(int number) const {
         return control<QLineEdit>(QStringLiteral("Text%1").arg(number));
+    }
+    // A press without a drag selects nothing, so its release makes a plain line again.
+    static void layOut(Layout layout, QLabel& result) {
+        if (layout == Layout::Document) {
+            QTest::mousePress(&result, Qt::LeftButton, {}, result.rect().center());
+        } else if (result.textInteractionFlags() != Qt::NoTextInteraction) {
+            QTest::mouseRelease(&result, Qt::LeftButton, {}, result.rect().center());
+        }
+        ASSERT_EQ(result.textInteractionFlags() != Qt::NoTextInteraction,
+                  layout == Layout::Document)
+            << nameOf(layout);
     }
 
     ScratchDirectory directory;
@@ -167,7 +187,11 @@ TEST_F(FitTest, EveryConditionAndNoticeShowsWhole) {
         SCOPED_TRACE(shown.toStdString());
         EXPECT_EQ(inkOutside(*condition, shown, condition->contentsRect()), 0);
         condition->setText(shown);
-        EXPECT_FALSE(inkOnTheEdges(*condition));
+        for (const Layout layout : kLayouts) {
+            layOut(layout, *condition);
+            EXPECT_FALSE(inkOnTheEdges(*condition)) << nameOf(layout);
+        }
+        layOut(Layout::Line, *condition);
     }
 }
 
@@ -194,7 +218,38 @@ TEST_F(FitTest, EveryMomentShowsWhole) {
         EXPECT_GE(moment->text().size(), section.shortestText) << moment->text().toStdString();
         EXPECT_EQ(inkOutside(*moment, moment->text(), moment->contentsRect()), 0)
             << moment->text().toStdString();
-        EXPECT_FALSE(inkOnTheEdges(*moment)) << moment->text().toStdString();
+        for (const Layout layout : kLayouts) {
+            layOut(layout, *moment);
+            EXPECT_FALSE(inkOnTheEdges(*moment))
+                << moment->text().toStdString() << ", " << nameOf(layout);
+        }
+        layOut(Layout::Line, *moment);
+    }
+}
+
+// A result's font never depends on the pointer, and a pointer that only crosses a result, as it
+// does on its way to the boxes, leaves every pixel of it as it was.
+TEST_F(FitTest, TheResultsStayPutAsThePointerCrossesThem) {
+    const std::array<std::array<const char*, 7>, 3> sections{{
+        {"300", "50", "1000", "450", "2000", "400", "25"},
+        {"", "50", "1000", "450", "2000", "400", "25"},
+        {"300000", "50", "100000", "450000", "2000000", "400", "25"},
+    }};
+    for (const std::array<const char*, 7>& values : sections) {
+        for (int number = 1; number <= 7; ++number) {
+            box(number)->setText(QString::fromLatin1(values[number - 1]));
+        }
+        for (QLabel* result : {label(8), label(9)}) {
+            SCOPED_TRACE(result->text().toStdString());
+            QTest::mouseMove(box(1), box(1)->rect().center());
+            const QFont font = result->font();
+            const QImage elsewhere = result->grab().toImage();
+            QTest::mouseMove(result, result->rect().center());
+            EXPECT_EQ(result->grab().toImage(), elsewhere);
+            layOut(Layout::Document, *result);
+            EXPECT_EQ(result->font(), font);
+            layOut(Layout::Line, *result);
+        }
     }
 }
 
@@ -207,10 +262,11 @@ TEST_F(FitTest, SearchFindsTheSizeOfAWalkFromTheTop) {
     }
     const std::vector<std::vector<LabelTexts>> uses{
         captions,
-        {{label(8), {"--.--", "-00.00", "12345.67", "-1234567890.12"}}},
+        {{label(8), {"--.--", "-00.00", "12345.67", "-1234567890.12"}, true}},
         {{label(9),
           {text(kUnderReinforced), text(kBothYielding), "No result for these values",
-           "A's (mm2): value out of range"}}},
+           "A's (mm2): value out of range"},
+          true}},
     };
     for (const qreal full : {6.0, 8.0, 9.0, 14.25, 20.0, 31.5}) {
         for (const std::vector<LabelTexts>& use : uses) {

@@ -442,6 +442,8 @@ TEST_F(WindowTest, TheResultIsSelectedWithTheMouseWithoutTakingTheFocus) {
         auto* result = control<QLabel>(QString::fromLatin1(name));
         EXPECT_EQ(result->focusPolicy(), Qt::NoFocus);
         const int middle = result->height() / 2;
+        // A pointer comes over the label before it presses there.
+        QTest::mouseMove(result, QPoint(1, middle));
         QTest::mousePress(result, Qt::LeftButton, {}, QPoint(1, middle));
         QTest::mouseMove(result, QPoint(result->width() / 2, middle));
         QTest::mouseMove(result, QPoint(result->width() - 1, middle));
@@ -449,6 +451,56 @@ TEST_F(WindowTest, TheResultIsSelectedWithTheMouseWithoutTakingTheFocus) {
         EXPECT_EQ(result->selectedText(), result->text());
         EXPECT_EQ(QApplication::focusWidget(), box(1));
     }
+}
+
+// A label lays out selectable text through a text control of its own; a plain line has none.
+bool laidOutAsDocument(const QLabel& label) {
+    const QList<QObject*> parts = label.findChildren<QObject*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(parts.begin(), parts.end(), [](const QObject* part) {
+        return qstrcmp(part->metaObject()->className(), "QWidgetTextControl") == 0;
+    });
+}
+
+TEST_F(WindowTest, TheResultsPaintAPlainLineUnlessASelectionIsBeingMadeOrKept) {
+    start(kExampleFile);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* moment = control<QLabel>(QStringLiteral("Label8"));
+    auto* condition = control<QLabel>(QStringLiteral("Label9"));
+    const auto plainLines = [&] {
+        return !laidOutAsDocument(*moment) && !laidOutAsDocument(*condition);
+    };
+    EXPECT_TRUE(plainLines()) << "at start";
+    QTest::keyClick(box(1), Qt::Key_1);
+    EXPECT_EQ(shownMoment(), ::moment("528", "71"));
+    EXPECT_TRUE(plainLines()) << "after a keystroke";
+    QTest::keyClick(box(1), Qt::Key_Backspace);
+    for (QLabel* result : {moment, condition}) {
+        QTest::mouseMove(result, result->rect().center());
+    }
+    EXPECT_TRUE(plainLines()) << "with the pointer crossing them";
+
+    // A click that selects nothing.
+    QTest::mouseClick(moment, Qt::LeftButton, {}, moment->rect().center());
+    EXPECT_FALSE(moment->hasSelectedText());
+    EXPECT_TRUE(plainLines()) << "after a click";
+
+    // A double click selects a word, which stays selected after the pointer has gone.
+    QTest::mouseDClick(condition, Qt::LeftButton, {}, QPoint(4, condition->height() / 2));
+    EXPECT_EQ(condition->selectedText(), QStringLiteral("Under"));
+    QTest::mouseMove(box(1), box(1)->rect().center());
+    EXPECT_EQ(condition->selectedText(), QStringLiteral("Under"));
+    EXPECT_TRUE(laidOutAsDocument(*condition));
+    EXPECT_EQ(QApplication::focusWidget(), box(1));
+
+    // A keystroke that leaves the result as it was keeps the selection; a new text ends it.
+    QTest::keyClick(box(1), Qt::Key_X);
+    EXPECT_EQ(box(1)->text(), QStringLiteral("300x"));
+    EXPECT_EQ(condition->selectedText(), QStringLiteral("Under"));
+    box(1)->setText(QStringLiteral("30"));
+    EXPECT_EQ(shownCondition(), text(kOverReinforced));
+    EXPECT_FALSE(condition->hasSelectedText());
+    EXPECT_TRUE(plainLines()) << "after a new text";
 }
 
 TEST_F(WindowTest, ClosingSavesNothing) {
