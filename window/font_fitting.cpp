@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,6 +19,33 @@ qreal pointSizeOf(const QFont& font) {
     return font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
 }
 
+bool laidOutAsDocument(const LabelTexts& use) {
+    return use.selectable || use.label->textInteractionFlags() != Qt::NoTextInteraction;
+}
+
+// The share of font's size at which every text would just fit, were lengths and heights to
+// shrink in proportion to the size: where the search for the largest size that fits starts.
+qreal shareThatWouldFit(const QFont& font, const std::vector<LabelTexts>& uses) {
+    qreal share = 1;
+    for (const LabelTexts& use : uses) {
+        const QFontMetricsF metrics(font, use.label);
+        const QRectF room = textRoom(*use.label);
+        const qreal height = laidOutAsDocument(use)
+                                 ? std::max(metrics.height(), metrics.lineSpacing())
+                                 : metrics.height();
+        if (height > 0) {
+            share = std::min(share, room.height() / height);
+        }
+        for (const QString& text : use.texts) {
+            const qreal advance = metrics.horizontalAdvance(text);
+            if (advance > 0) {
+                share = std::min(share, room.width() / advance);
+            }
+        }
+    }
+    return std::max<qreal>(share, 0);
+}
+
 } // namespace
 
 bool allFit(const QFont& font, const std::vector<LabelTexts>& uses) {
@@ -26,9 +54,8 @@ bool allFit(const QFont& font, const std::vector<LabelTexts>& uses) {
         const QRectF room = textRoom(*use.label);
         // A label whose text can be selected lays it out as a document, which it centres only
         // while the whole line fits; a taller line starts at the top and loses its foot.
-        const bool asDocument =
-            use.selectable || use.label->textInteractionFlags() != Qt::NoTextInteraction;
-        if (asDocument && std::max(metrics.height(), metrics.lineSpacing()) > room.height()) {
+        if (laidOutAsDocument(use) &&
+            std::max(metrics.height(), metrics.lineSpacing()) > room.height()) {
             return false;
         }
         return std::all_of(use.texts.begin(), use.texts.end(), [&](const QString& text) {
@@ -82,14 +109,35 @@ QFont fontFittingLabels(QFont font, const std::vector<LabelTexts>& uses) {
         font.setPointSizeF(sizes[index]);
         return allFit(font, uses);
     };
-    // Each measurement lays out every text; text that fits at a size fits at any smaller one, so
-    // halving the sizes left finds the largest that fits in a few of them. The common case, the
-    // full size, comes first.
+    // Each measurement at a new size loads a font of that size and lays out every text; text
+    // that fits at a size fits at any smaller one, so halving the sizes left finds the largest
+    // that fits in a few of them. The common case, the full size, comes first; then the size in
+    // proportion to the room, which hinting makes a step too large or small at times, and the
+    // step beside it, which most often settle the search between them.
     if (!sizes.empty() && fitsAt(0)) {
         return font;
     }
     std::size_t tooLarge = 0;
     std::size_t fitting = sizes.size(); // past the end: only the smallest size is left
+    if (sizes.size() > 1) {
+        const qreal proportional = sizes.front() * shareThatWouldFit(font, uses);
+        const auto guess = static_cast<std::size_t>(
+            std::clamp<qreal>(std::ceil((sizes.front() - proportional) / kStepPoints), 1,
+                              static_cast<qreal>(sizes.size() - 1)));
+        if (fitsAt(guess)) {
+            fitting = guess;
+            if (guess == 1 || !fitsAt(guess - 1)) {
+                tooLarge = guess - 1;
+            } else {
+                fitting = guess - 1;
+            }
+        } else if (guess + 1 < sizes.size() && fitsAt(guess + 1)) {
+            tooLarge = guess;
+            fitting = guess + 1;
+        } else {
+            tooLarge = std::min(guess + 1, sizes.size() - 1);
+        }
+    }
     while (fitting - tooLarge > 1) {
         const std::size_t middle = tooLarge + (fitting - tooLarge) / 2;
         if (fitsAt(middle)) {
