@@ -310,9 +310,9 @@ int decimalDigitCount(std::uint64_t number) {
     return guess + 1 - (number < kPowersOfTen[guess] ? 1 : 0);
 }
 
-// The digits of a double's shortest significand, below 10^17 (at most 54 bits), without
-// leading zeros; the text lives in `digits`.
-std::string_view significandDigits(std::uint64_t significand, std::array<char, 24>& digits) {
+// The digits of a double's shortest significand, below 10^17 (at most 54 bits), right-aligned in
+// 24 bytes with leading zeros; the count of its own digits goes to `count`.
+void putSignificandDigits(std::uint64_t significand, char* to, std::size_t& count) {
     constexpr std::uint64_t kEight = 100'000'000;
     std::array<std::uint64_t, 3> words = {
         eightDigits(static_cast<std::uint32_t>(significand / (kEight * kEight))),
@@ -323,9 +323,8 @@ std::string_view significandDigits(std::uint64_t significand, std::array<char, 2
             word = __builtin_bswap64(word);
         }
     }
-    std::memcpy(digits.data(), words.data(), digits.size());
-    const auto count = static_cast<std::size_t>(decimalDigitCount(significand));
-    return std::string_view(digits.data() + digits.size() - count, count);
+    std::memcpy(to, words.data(), sizeof words);
+    count = static_cast<std::size_t>(decimalDigitCount(significand));
 }
 
 std::string systemReason(int error) {
@@ -448,39 +447,42 @@ void appendNumber(std::string& out, double value) {
         out.append(text, written.ptr);
         return;
     }
-    // The same digits as to_chars finds, at a fifth of its cost, which counts with two or more
-    // numbers on every row of a schedule; the plain form is then only where the point goes.
+    // The same digits as to_chars finds, at a fraction of its cost, which counts with two or
+    // more numbers on every row of a schedule; the plain form is then only where the point goes.
+    // Every copy below is of a fixed size, between buffers with room for the longest, so that
+    // none is a call that must look at a length: such calls cost more than the digits.
     const auto decimal = jkj::dragonbox::to_decimal(value);
-    std::array<char, 24> digits{};
-    const std::string_view significand = significandDigits(decimal.significand, digits);
-    const int wholeDigits = static_cast<int>(significand.size()) + decimal.exponent;
-    // Made whole before it goes out in one append: the sign, at most 15 whole digits or "0."
-    // and four zeros, and 17 digits fit.
-    std::array<char, 48> text;
-    char* at = text.data();
-    const auto put = [&at](std::string_view part) {
-        std::memcpy(at, part.data(), part.size());
-        at += part.size();
-    };
-    if (decimal.is_negative) {
-        *at++ = '-';
-    }
+    // The digits stand in the first 24 bytes, zeros may follow them, and every copy out of it
+    // stays inside.
+    char digits[64];
+    std::size_t count = 0;
+    putSignificandDigits(decimal.significand, digits, count);
+    const char* const first = digits + 24 - count;
+    // Plain form below 1e15 and from 1e-4: at most 15 digits before the point, at most three
+    // zeros after it before the first digit, at most 17 digits in all.
+    char text[48];
+    char* at = text;
+    *at = '-';
+    at += decimal.is_negative ? 1 : 0;
+    const int wholeDigits = static_cast<int>(count) + decimal.exponent;
+    std::size_t length = 0;
     if (decimal.exponent >= 0) {
-        put(significand);
-        std::memset(at, '0', static_cast<std::size_t>(decimal.exponent));
-        at += decimal.exponent;
+        std::memset(digits + 24, '0', 16);
+        std::memcpy(at, first, 16);
+        length = static_cast<std::size_t>(wholeDigits);
     } else if (wholeDigits > 0) {
         const auto split = static_cast<std::size_t>(wholeDigits);
-        put(significand.substr(0, split));
-        *at++ = '.';
-        put(significand.substr(split));
+        std::memcpy(at, first, 16);
+        at[split] = '.';
+        std::memcpy(at + split + 1, first + split, 16);
+        length = count + 1;
     } else {
-        put("0.");
-        std::memset(at, '0', static_cast<std::size_t>(-wholeDigits));
-        at += -wholeDigits;
-        put(significand);
+        const auto zeros = static_cast<std::size_t>(-wholeDigits);
+        std::memcpy(at, "0.000", 5);
+        std::memcpy(at + 2 + zeros, first, 24);
+        length = 2 + zeros + count;
     }
-    out.append(text.data(), at);
+    out.append(text, static_cast<std::size_t>(at - text) + length);
 }
 
 ScheduleRun::ScheduleRun(std::string sourceName, const BatchOptions& options, Write write)
