@@ -485,8 +485,9 @@ void appendNumber(std::string& out, double value) {
     out.append(text, static_cast<std::size_t>(at - text) + length);
 }
 
-ScheduleRun::ScheduleRun(std::string sourceName, const BatchOptions& options, Write write)
-    : sourceName_(std::move(sourceName)), columns_(outputColumns(options)),
+ScheduleRun::ScheduleRun(std::string sourceName, const BatchOptions& options, Write write,
+                         const BatchThreads& threads)
+    : sourceName_(std::move(sourceName)), columns_(outputColumns(options)), threads_(threads),
       write_(std::move(write)),
       reader_([this](const ScheduleRecord& record) { onRecord(record); }) {
     reader_.setKeptFields(kHeaderColumnLimit);
@@ -513,6 +514,22 @@ void ScheduleRun::onHeader(const ScheduleRecord& header) {
         return;
     }
     layout_ = std::get<ScheduleLayout>(layout);
+    batches_ = std::make_unique<RowBatches>(
+        threads_,
+        // Each thread writes rows with an outcome of its own.
+        [this, prototype = outcome_] {
+            return [this, outcome = prototype](std::span<const ScheduleRecord> rows,
+                                               std::string& out) mutable {
+                std::size_t withoutResult = 0;
+                for (const ScheduleRecord& row : rows) {
+                    withoutResult += appendRow(row, *layout_, columns_, outcome, out) ? 0 : 1;
+                }
+                return withoutResult;
+            };
+        },
+        [this](std::string_view out, std::size_t rows, std::size_t rowsWithoutResult) {
+            onRowsWritten(out, rows, rowsWithoutResult);
+        });
     // A data row needs no more fields than the header has; more are only counted.
     reader_.setKeptFields(layout_->columnCount);
     for (std::size_t column = 0; column < header.keptCount(); ++column) {
@@ -529,30 +546,58 @@ void ScheduleRun::onHeader(const ScheduleRecord& header) {
     flushIfFull();
 }
 
-void ScheduleRun::onRow(const ScheduleRecord& row) {
-    outcomeOfRow(row, *layout_, outcome_);
-    ++result_.rows;
-    if (!outcome_.result) {
-        ++result_.rowsWithoutResult;
-    }
-    if (const auto text = textWrittenAsItStood(row, layout_->columnCount)) {
-        out_ += *text;
+bool appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
+               std::span<const OutputColumn> columns, RowOutcome& outcome, std::string& out) {
+    outcomeOfRow(row, layout, outcome);
+    if (const auto text = textWrittenAsItStood(row, layout.columnCount)) {
+        out += *text;
     } else {
-        for (std::size_t column = 0; column < layout_->columnCount; ++column) {
+        for (std::size_t column = 0; column < layout.columnCount; ++column) {
             if (column != 0) {
-                out_ += ',';
+                out += ',';
             }
             if (column < row.keptCount()) {
-                appendCsvField(out_, row.field(column));
+                appendCsvField(out, row.field(column));
             }
         }
     }
-    for (const OutputColumn& column : columns_) {
-        out_ += ',';
-        column.appendCell(outcome_, out_);
+    for (const OutputColumn& column : columns) {
+        out += ',';
+        column.appendCell(outcome, out);
     }
-    out_ += "\r\n";
+    out += "\r\n";
+    return outcome.result.has_value();
+}
+
+void ScheduleRun::onRow(const ScheduleRecord& row) {
+    if (batches_->takes(row)) {
+        batches_->add(row);
+        return;
+    }
+    // A row of a great length is written here, after the rows before it.
+    batches_->finishAll();
+    onRowsWritten({}, 1, appendRow(row, *layout_, columns_, outcome_, out_) ? 0 : 1);
     flushIfFull();
+}
+
+void ScheduleRun::onRowsWritten(std::string_view out, std::size_t rows,
+                                std::size_t rowsWithoutResult) {
+    if (result_.status == kNothingProcessed) {
+        return;
+    }
+    result_.rows += rows;
+    result_.rowsWithoutResult += rowsWithoutResult;
+    if (out.empty()) {
+        return;
+    }
+    // What the run has written itself, the header above all, goes first.
+    flush();
+    if (result_.status == kNothingProcessed) {
+        return;
+    }
+    if (const auto failure = write_(out)) {
+        fail("Cannot write the results: " + *failure + ".");
+    }
 }
 
 void ScheduleRun::flushIfFull() {
@@ -584,9 +629,18 @@ bool ScheduleRun::feed(std::string_view bytes) {
     return result_.status != kNothingProcessed;
 }
 
+ScheduleRun::~ScheduleRun() = default;
+
+void ScheduleRun::finishRows() {
+    if (batches_ && result_.status != kNothingProcessed) {
+        batches_->finishAll();
+    }
+}
+
 BatchOutcome ScheduleRun::finish(const std::optional<std::string>& readFailure) {
     if (readFailure) {
         // The rows read whole are written; the one being read may be cut, so it is left out.
+        finishRows();
         flush();
         if (result_.status != kNothingProcessed) {
             fail("Cannot read " + sourceName_ + ": " + *readFailure + ".");
@@ -596,6 +650,7 @@ BatchOutcome ScheduleRun::finish(const std::optional<std::string>& readFailure) 
     if (result_.status != kNothingProcessed) {
         reader_.finish();
     }
+    finishRows();
     if (result_.status != kNothingProcessed && !layout_) {
         fail("Cannot read " + sourceName_ + ": it holds no header row.");
     }
@@ -607,7 +662,8 @@ BatchOutcome ScheduleRun::finish(const std::optional<std::string>& readFailure) 
 }
 
 std::size_t ScheduleRun::heldBytes() const {
-    return reader_.heldBytes() + out_.capacity() + outcome_.note.capacity();
+    return reader_.heldBytes() + out_.capacity() + outcome_.note.capacity() +
+           (batches_ ? batches_->heldBytes() : 0);
 }
 
 namespace {

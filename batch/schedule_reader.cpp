@@ -35,6 +35,40 @@ bool isBlankText(std::string_view text) {
 
 } // namespace
 
+std::size_t ScheduleRecord::textSize() const {
+    if (plainText_) {
+        return plainText_->size();
+    }
+    std::size_t size = 0;
+    for (const std::string_view field : fields_) {
+        size += field.size();
+    }
+    return size;
+}
+
+void ScheduleRecord::copyInto(ScheduleRecord& copy, std::string& text) const {
+    copy.fieldCount_ = fieldCount_;
+    copy.fault_ = fault_;
+    copy.plainText_.reset();
+    copy.fields_.resize(fields_.size());
+    const std::size_t start = text.size();
+    if (plainText_) {
+        // One copy of the line, the fields at the same places in it.
+        text.append(*plainText_);
+        const char* const line = text.data() + start;
+        copy.plainText_ = std::string_view(line, plainText_->size());
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            copy.fields_[i] = std::string_view(line + (fields_[i].data() - plainText_->data()),
+                                               fields_[i].size());
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        copy.fields_[i] = std::string_view(text.data() + text.size(), fields_[i].size());
+        text.append(fields_[i]);
+    }
+}
+
 ScheduleReader::ScheduleReader(RecordSink sink) : sink_(std::move(sink)) {
     text_.reserve(kRecordLimit);
 }

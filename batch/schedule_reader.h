@@ -34,6 +34,13 @@ public:
     // none was quoted: then the fields and the commas between them are exactly that text.
     std::optional<std::string_view> plainText() const { return plainText_; }
 
+    // The bytes of text the record holds: its line when it is plain, else its kept fields'.
+    std::size_t textSize() const;
+    // Makes `copy` this record over a copy of its text put at the end of `text`, so that it may
+    // be read after the reader has moved on. `text` must have room for textSize() more bytes
+    // without growing: the views of copies made before into it must stay where they are.
+    void copyInto(ScheduleRecord& copy, std::string& text) const;
+
 private:
     friend class ScheduleReader;
     std::vector<std::string_view> fields_;
