@@ -490,6 +490,14 @@ ScheduleRun::ScheduleRun(std::string sourceName, const BatchOptions& options, Wr
     : sourceName_(std::move(sourceName)), columns_(outputColumns(options)), threads_(threads),
       write_(std::move(write)),
       reader_([this](const ScheduleRecord& record) { onRecord(record); }) {
+    // Once the header is read, a plain line goes into a batch as it stands.
+    reader_.setLineSink([this](std::string_view line) {
+        if (!batches_ || result_.status == kNothingProcessed || !batches_->takes(line)) {
+            return false;
+        }
+        batches_->add(line);
+        return true;
+    });
     reader_.setKeptFields(kHeaderColumnLimit);
     out_.reserve(kOutputChunk + 4096);
     outcome_.withCheck = options.check;
@@ -515,7 +523,7 @@ void ScheduleRun::onHeader(const ScheduleRecord& header) {
     }
     layout_ = std::get<ScheduleLayout>(layout);
     batches_ = std::make_unique<RowBatches>(
-        threads_,
+        threads_, layout_->columnCount,
         // Each thread writes rows with an outcome of its own.
         [this, prototype = outcome_] {
             return [this, outcome = prototype](std::span<const ScheduleRecord> rows,

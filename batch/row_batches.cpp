@@ -10,9 +10,10 @@ BatchThreads BatchThreads::forThisMachine() {
     return threads;
 }
 
-RowBatches::RowBatches(const BatchThreads& threads, MakeWriter makeWriter, Finished finished)
-    : threads_(threads), makeWriter_(std::move(makeWriter)), ownWriter_(makeWriter_()),
-      finished_(std::move(finished)) {}
+RowBatches::RowBatches(const BatchThreads& threads, std::size_t keptFields, MakeWriter makeWriter,
+                       Finished finished)
+    : threads_(threads), keptFields_(keptFields), makeWriter_(std::move(makeWriter)),
+      ownWriter_(makeWriter_()), finished_(std::move(finished)) {}
 
 RowBatches::~RowBatches() {
     {
@@ -27,6 +28,10 @@ RowBatches::~RowBatches() {
 
 bool RowBatches::takes(const ScheduleRecord& row) const {
     return row.textSize() <= threads_.bytesPerBatch;
+}
+
+bool RowBatches::takes(std::string_view line) const {
+    return line.size() <= threads_.bytesPerBatch;
 }
 
 std::unique_ptr<RowBatches::Batch> RowBatches::emptyBatch() {
@@ -46,9 +51,9 @@ std::unique_ptr<RowBatches::Batch> RowBatches::emptyBatch() {
     return batch;
 }
 
-void RowBatches::add(const ScheduleRecord& row) {
+RowBatches::Batch& RowBatches::batchWithRoomFor(std::size_t bytes) {
     if (filling_ && (filling_->rowCount == threads_.rowsPerBatch ||
-                     filling_->text.size() + row.textSize() > threads_.bytesPerBatch)) {
+                     filling_->text.size() + bytes > threads_.bytesPerBatch)) {
         seal();
     }
     if (!filling_) {
@@ -57,18 +62,43 @@ void RowBatches::add(const ScheduleRecord& row) {
     Batch& batch = *filling_;
     if (batch.rowCount == batch.rows.size()) {
         batch.rows.emplace_back();
+        batch.lines.emplace_back();
     }
+    return batch;
+}
+
+void RowBatches::add(const ScheduleRecord& row) {
+    Batch& batch = batchWithRoomFor(row.textSize());
     row.copyInto(batch.rows[batch.rowCount], batch.text);
+    batch.lines[batch.rowCount] = {};
     ++batch.rowCount;
+}
+
+void RowBatches::add(std::string_view line) {
+    Batch& batch = batchWithRoomFor(line.size());
+    const std::size_t start = batch.text.size();
+    batch.text.append(line);
+    batch.lines[batch.rowCount] = std::string_view(batch.text).substr(start);
+    ++batch.rowCount;
+}
+
+// The lines are split here, on the thread that writes the rows, so that the reading thread
+// only finds where they end.
+std::size_t RowBatches::writeRows(Batch& batch, const WriteRows& write) const {
+    for (std::size_t row = 0; row < batch.rowCount; ++row) {
+        if (!batch.lines[row].empty()) {
+            batch.rows[row].readLine(batch.lines[row], keptFields_);
+        }
+    }
+    batch.out.clear();
+    return write(std::span(batch.rows.data(), batch.rowCount), batch.out);
 }
 
 void RowBatches::seal() {
     if (threads_.workers == 0) {
         // Written here and now, as if there were no batches.
         Batch& batch = *filling_;
-        batch.out.clear();
-        const std::size_t withoutResult =
-            ownWriter_(std::span(batch.rows.data(), batch.rowCount), batch.out);
+        const std::size_t withoutResult = writeRows(batch, ownWriter_);
         finished_(batch.out, batch.rowCount, withoutResult);
         spare_.push_back(std::move(filling_));
         return;
@@ -138,9 +168,7 @@ void RowBatches::work() {
         }
         batch->claimed = true;
         lock.unlock();
-        batch->out.clear();
-        batch->rowsWithoutResult =
-            write(std::span(batch->rows.data(), batch->rowCount), batch->out);
+        batch->rowsWithoutResult = writeRows(*batch, write);
         lock.lock();
         batch->done = true;
         batchDone_.notify_all();
@@ -148,11 +176,16 @@ void RowBatches::work() {
 }
 
 std::size_t RowBatches::heldBytes() const {
-    // The output of a batch that a worker is writing is not looked at while it grows.
-    const auto bytesOf = [](const Batch& batch, bool withOutput) {
-        std::size_t bytes = batch.text.capacity() + (withOutput ? batch.out.capacity() : 0);
-        for (const ScheduleRecord& row : batch.rows) {
-            bytes += sizeof row + (row.keptCount() * sizeof(std::string_view));
+    // The rows and the output of a batch that a worker is writing are not looked at while they
+    // change.
+    const auto bytesOf = [](const Batch& batch, bool whole) {
+        std::size_t bytes =
+            batch.text.capacity() + (batch.lines.capacity() * sizeof(std::string_view));
+        if (whole) {
+            bytes += batch.out.capacity();
+            for (const ScheduleRecord& row : batch.rows) {
+                bytes += sizeof row + (row.keptCount() * sizeof(std::string_view));
+            }
         }
         return bytes;
     };

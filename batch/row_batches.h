@@ -40,7 +40,9 @@ public:
     using Finished =
         std::function<void(std::string_view out, std::size_t rows, std::size_t rowsWithoutResult)>;
 
-    RowBatches(const BatchThreads& threads, MakeWriter makeWriter, Finished finished);
+    // The rows keep at most `keptFields` fields, as the reader keeps them.
+    RowBatches(const BatchThreads& threads, std::size_t keptFields, MakeWriter makeWriter,
+               Finished finished);
     ~RowBatches();
     RowBatches(const RowBatches&) = delete;
     RowBatches& operator=(const RowBatches&) = delete;
@@ -48,8 +50,12 @@ public:
     // Whether the row is short enough to go into a batch. A longer one is best written by the
     // caller, after finishAll(), so that no batch holds a megabyte.
     [[nodiscard]] bool takes(const ScheduleRecord& row) const;
+    [[nodiscard]] bool takes(std::string_view line) const;
     // Takes a copy of the row; may hand on finished batches, or wait for one.
     void add(const ScheduleRecord& row);
+    // Takes a copy of a line that the reader has not split (ScheduleReader::setLineSink): it is
+    // split on the worker.
+    void add(std::string_view line);
     // Hands on the output of every row added so far.
     void finishAll();
     // The memory that the batches hold.
@@ -59,6 +65,8 @@ private:
     struct Batch {
         std::string text; // of the rows, which view it
         std::vector<ScheduleRecord> rows;
+        // For each row, its line where the row is still to be made of it, else empty.
+        std::vector<std::string_view> lines;
         std::size_t rowCount = 0;
         std::string out;
         std::size_t rowsWithoutResult = 0;
@@ -67,12 +75,15 @@ private:
     };
 
     std::unique_ptr<Batch> emptyBatch();
+    Batch& batchWithRoomFor(std::size_t bytes);
+    std::size_t writeRows(Batch& batch, const WriteRows& write) const;
     void seal();
     void handOnFinished(std::size_t batchesLeft);
     void work();
     Batch* unclaimed();
 
     BatchThreads threads_;
+    std::size_t keptFields_;
     MakeWriter makeWriter_;
     WriteRows ownWriter_; // for the rows written on the reading thread
     Finished finished_;

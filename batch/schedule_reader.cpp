@@ -35,6 +35,28 @@ bool isBlankText(std::string_view text) {
 
 } // namespace
 
+void ScheduleRecord::readLine(std::string_view line, std::size_t keptFields) {
+    fields_.clear();
+    fieldCount_ = 0;
+    fault_ = RecordFault::None;
+    plainText_.reset();
+    const char* const end = line.data() + line.size();
+    for (const char* field = line.data();;) {
+        const char* const comma = nextSpecial(field, end);
+        if (fieldCount_ < keptFields) {
+            fields_.emplace_back(field, static_cast<std::size_t>(comma - field));
+        }
+        ++fieldCount_;
+        if (comma == end) {
+            break;
+        }
+        field = comma + 1;
+    }
+    if (fieldCount_ == fields_.size()) {
+        plainText_ = line;
+    }
+}
+
 std::size_t ScheduleRecord::textSize() const {
     if (plainText_) {
         return plainText_->size();
@@ -138,6 +160,21 @@ const char* ScheduleReader::readWholeRecord(const char* const at, const char* co
     }
     deliver(record_);
     return lineEnd + 1;
+}
+
+// A line offered to the line sink and taken gives the byte after its line end; null otherwise.
+// A line with nothing but blanks is left to the reading that skips it, one too long to the
+// reading that finds its fault.
+const char* ScheduleReader::offerLine(const char* const at, const char* const end) {
+    const char* const stop = nextQuoteOrLineEnd(at, end);
+    if (stop == end || *stop == '"' || static_cast<std::size_t>(stop - at) > kRecordLimit) {
+        return nullptr;
+    }
+    const std::string_view line(at, static_cast<std::size_t>(stop - at));
+    if ((line.front() == ' ' || line.front() == '\t') && isBlankText(line)) {
+        return nullptr;
+    }
+    return lineSink_(line) ? stop + 1 : nullptr;
 }
 
 // The text of a quoted field with each doubled quote made one, kept in text_. The text_ holds at
@@ -299,6 +336,8 @@ void ScheduleReader::parse(std::string_view bytes) {
         case State::RowNotBegun:
             if (isLineEnd(*at)) {
                 ++at;
+            } else if (const char* taken = lineSink_ ? offerLine(at, end) : nullptr) {
+                at = taken;
             } else if (const char* next = readWholeRecord(at, end)) {
                 at = next;
             } else {
