@@ -372,6 +372,13 @@ void ScheduleReader::parse(std::string_view bytes) {
 }
 
 void ScheduleReader::feed(std::string_view bytes) {
+    if (!prefixDone_ && prefix_.empty() && bytes.size() >= kByteOrderMark.size()) {
+        // The mark, or none, is known at once: the first line is read whole from the bytes.
+        prefixDone_ = true;
+        if (bytes.starts_with(kByteOrderMark)) {
+            bytes.remove_prefix(kByteOrderMark.size());
+        }
+    }
     if (!prefixDone_) {
         const std::size_t wanted = kByteOrderMark.size() - prefix_.size();
         prefix_.append(bytes.substr(0, wanted));
