@@ -522,22 +522,24 @@ void ScheduleRun::onHeader(const ScheduleRecord& header) {
         return;
     }
     layout_ = std::get<ScheduleLayout>(layout);
-    batches_ = std::make_unique<RowBatches>(
-        threads_, layout_->columnCount,
-        // Each thread writes rows with an outcome of its own.
-        [this, prototype = outcome_] {
-            return [this, outcome = prototype](std::span<const ScheduleRecord> rows,
-                                               std::string& out) mutable {
-                std::size_t withoutResult = 0;
-                for (const ScheduleRecord& row : rows) {
-                    withoutResult += appendRow(row, *layout_, columns_, outcome, out) ? 0 : 1;
-                }
-                return withoutResult;
-            };
-        },
-        [this](std::string_view out, std::size_t rows, std::size_t rowsWithoutResult) {
-            onRowsWritten(out, rows, rowsWithoutResult);
-        });
+    if (threads_.workers > 0) {
+        batches_ = std::make_unique<RowBatches>(
+            threads_, layout_->columnCount,
+            // Each thread writes rows with an outcome of its own.
+            [this, prototype = outcome_] {
+                return [this, outcome = prototype](std::span<const ScheduleRecord> rows,
+                                                   std::string& out) mutable {
+                    std::size_t withoutResult = 0;
+                    for (const ScheduleRecord& row : rows) {
+                        withoutResult += appendRow(row, *layout_, columns_, outcome, out) ? 0 : 1;
+                    }
+                    return withoutResult;
+                };
+            },
+            [this](std::string_view out, std::size_t rows, std::size_t rowsWithoutResult) {
+                onRowsWritten(out, rows, rowsWithoutResult);
+            });
+    }
     // A data row needs no more fields than the header has; more are only counted.
     reader_.setKeptFields(layout_->columnCount);
     for (std::size_t column = 0; column < header.keptCount(); ++column) {
@@ -578,12 +580,12 @@ bool appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
 }
 
 void ScheduleRun::onRow(const ScheduleRecord& row) {
-    if (batches_->takes(row)) {
+    if (batches_ && batches_->takes(row)) {
         batches_->add(row);
         return;
     }
     // A row of a great length is written here, after the rows before it.
-    batches_->finishAll();
+    finishRows();
     onRowsWritten({}, 1, appendRow(row, *layout_, columns_, outcome_, out_) ? 0 : 1);
     flushIfFull();
 }

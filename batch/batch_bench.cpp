@@ -266,18 +266,24 @@ void BM_ReaderAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_ReaderAlone)->Apply(overTheSchedule);
 
+// The run as the program makes it, on as many workers as asked (none: all on the reading thread).
 void BM_BatchMode(benchmark::State& state) {
     const Descriptor output(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     BatchOptions options;
     options.working = state.range(0) != 0;
+    BatchThreads threads = BatchThreads::forThisMachine();
+    threads.workers = static_cast<unsigned>(state.range(1));
     BatchOutcome outcome;
     timedAgainstFloor(
         state,
         [&] {
-            ScheduleRun run(kSchedule, options, [&output](std::string_view bytes) {
-                writeAll(output.value, bytes);
-                return std::optional<std::string>();
-            });
+            ScheduleRun run(
+                kSchedule, options,
+                [&output](std::string_view bytes) {
+                    writeAll(output.value, bytes);
+                    return std::optional<std::string>();
+                },
+                threads);
             readSchedule([&run](std::string_view chunk) { run.feed(chunk); });
             outcome = run.finish();
         },
@@ -286,7 +292,10 @@ void BM_BatchMode(benchmark::State& state) {
         state.SkipWithError("the schedule did not give a result for every row");
     }
 }
-BENCHMARK(BM_BatchMode)->Apply(withAndWithoutWorking);
+BENCHMARK(BM_BatchMode)
+    ->Apply(overTheSchedule)
+    ->ArgNames({"working", "workers"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 4}});
 
 constexpr const char* kFloorProgram = "--floor";
 

@@ -54,7 +54,7 @@ std::unique_ptr<RowBatches::Batch> RowBatches::emptyBatch() {
 RowBatches::Batch& RowBatches::batchWithRoomFor(std::size_t bytes) {
     if (filling_ && (filling_->rowCount == threads_.rowsPerBatch ||
                      filling_->text.size() + bytes > threads_.bytesPerBatch)) {
-        seal();
+        seal(false);
     }
     if (!filling_) {
         filling_ = emptyBatch();
@@ -94,9 +94,8 @@ std::size_t RowBatches::writeRows(Batch& batch, const WriteRows& write) const {
     return write(std::span(batch.rows.data(), batch.rowCount), batch.out);
 }
 
-void RowBatches::seal() {
-    if (threads_.workers == 0) {
-        // Written here and now, as if there were no batches.
+void RowBatches::seal(bool here) {
+    if (here) {
         Batch& batch = *filling_;
         const std::size_t withoutResult = writeRows(batch, ownWriter_);
         finished_(batch.out, batch.rowCount, withoutResult);
@@ -138,14 +137,8 @@ void RowBatches::handOnFinished(std::size_t batchesLeft) {
 
 void RowBatches::finishAll() {
     if (filling_ && filling_->rowCount > 0) {
-        if (workers_.empty()) {
-            // No batch was ever full: the schedule is short, and no thread is worth starting.
-            const unsigned workers = std::exchange(threads_.workers, 0);
-            seal();
-            threads_.workers = workers;
-        } else {
-            seal();
-        }
+        // When no batch was ever full, the schedule is short, and no thread is worth starting.
+        seal(workers_.empty());
     }
     handOnFinished(0);
 }

@@ -40,7 +40,8 @@ public:
     using Finished =
         std::function<void(std::string_view out, std::size_t rows, std::size_t rowsWithoutResult)>;
 
-    // The rows keep at most `keptFields` fields, as the reader keeps them.
+    // With one worker or more. The rows keep at most `keptFields` fields, as the reader keeps
+    // them.
     RowBatches(const BatchThreads& threads, std::size_t keptFields, MakeWriter makeWriter,
                Finished finished);
     ~RowBatches();
@@ -77,7 +78,8 @@ private:
     std::unique_ptr<Batch> emptyBatch();
     Batch& batchWithRoomFor(std::size_t bytes);
     std::size_t writeRows(Batch& batch, const WriteRows& write) const;
-    void seal();
+    // Hands the batch being filled to the workers, or writes it on this thread.
+    void seal(bool here);
     void handOnFinished(std::size_t batchesLeft);
     void work();
     Batch* unclaimed();
