@@ -310,9 +310,9 @@ int decimalDigitCount(std::uint64_t number) {
     return guess + 1 - (number < kPowersOfTen[guess] ? 1 : 0);
 }
 
-// The digits of a double's shortest significand, below 10^17 (at most 54 bits), without
-// leading zeros; the text lives in `digits`.
-std::string_view significandDigits(std::uint64_t significand, std::array<char, 24>& digits) {
+// The digits of a double's shortest significand, below 10^17 (at most 54 bits), right-aligned in
+// 24 bytes with leading zeros; the count of its own digits goes to `count`.
+void putSignificandDigits(std::uint64_t significand, char* to, std::size_t& count) {
     constexpr std::uint64_t kEight = 100'000'000;
     std::array<std::uint64_t, 3> words = {
         eightDigits(static_cast<std::uint32_t>(significand / (kEight * kEight))),
@@ -323,9 +323,8 @@ std::string_view significandDigits(std::uint64_t significand, std::array<char, 2
             word = __builtin_bswap64(word);
         }
     }
-    std::memcpy(digits.data(), words.data(), digits.size());
-    const auto count = static_cast<std::size_t>(decimalDigitCount(significand));
-    return std::string_view(digits.data() + digits.size() - count, count);
+    std::memcpy(to, words.data(), sizeof words);
+    count = static_cast<std::size_t>(decimalDigitCount(significand));
 }
 
 std::string systemReason(int error) {
@@ -448,45 +447,57 @@ void appendNumber(std::string& out, double value) {
         out.append(text, written.ptr);
         return;
     }
-    // The same digits as to_chars finds, at a fifth of its cost, which counts with two or more
-    // numbers on every row of a schedule; the plain form is then only where the point goes.
+    // The same digits as to_chars finds, at a fraction of its cost, which counts with two or
+    // more numbers on every row of a schedule; the plain form is then only where the point goes.
+    // Every copy below is of a fixed size, between buffers with room for the longest, so that
+    // none is a call that must look at a length: such calls cost more than the digits.
     const auto decimal = jkj::dragonbox::to_decimal(value);
-    std::array<char, 24> digits{};
-    const std::string_view significand = significandDigits(decimal.significand, digits);
-    const int wholeDigits = static_cast<int>(significand.size()) + decimal.exponent;
-    // Made whole before it goes out in one append: the sign, at most 15 whole digits or "0."
-    // and four zeros, and 17 digits fit.
-    std::array<char, 48> text;
-    char* at = text.data();
-    const auto put = [&at](std::string_view part) {
-        std::memcpy(at, part.data(), part.size());
-        at += part.size();
-    };
-    if (decimal.is_negative) {
-        *at++ = '-';
-    }
+    // The digits stand in the first 24 bytes, zeros may follow them, and every copy out of it
+    // stays inside.
+    char digits[64];
+    std::size_t count = 0;
+    putSignificandDigits(decimal.significand, digits, count);
+    const char* const first = digits + 24 - count;
+    // Plain form below 1e15 and from 1e-4: at most 15 digits before the point, at most three
+    // zeros after it before the first digit, at most 17 digits in all.
+    char text[48];
+    char* at = text;
+    *at = '-';
+    at += decimal.is_negative ? 1 : 0;
+    const int wholeDigits = static_cast<int>(count) + decimal.exponent;
+    std::size_t length = 0;
     if (decimal.exponent >= 0) {
-        put(significand);
-        std::memset(at, '0', static_cast<std::size_t>(decimal.exponent));
-        at += decimal.exponent;
+        std::memset(digits + 24, '0', 16);
+        std::memcpy(at, first, 16);
+        length = static_cast<std::size_t>(wholeDigits);
     } else if (wholeDigits > 0) {
         const auto split = static_cast<std::size_t>(wholeDigits);
-        put(significand.substr(0, split));
-        *at++ = '.';
-        put(significand.substr(split));
+        std::memcpy(at, first, 16);
+        at[split] = '.';
+        std::memcpy(at + split + 1, first + split, 16);
+        length = count + 1;
     } else {
-        put("0.");
-        std::memset(at, '0', static_cast<std::size_t>(-wholeDigits));
-        at += -wholeDigits;
-        put(significand);
+        const auto zeros = static_cast<std::size_t>(-wholeDigits);
+        std::memcpy(at, "0.000", 5);
+        std::memcpy(at + 2 + zeros, first, 24);
+        length = 2 + zeros + count;
     }
-    out.append(text.data(), at);
+    out.append(text, static_cast<std::size_t>(at - text) + length);
 }
 
-ScheduleRun::ScheduleRun(std::string sourceName, const BatchOptions& options, Write write)
-    : sourceName_(std::move(sourceName)), columns_(outputColumns(options)),
+ScheduleRun::ScheduleRun(std::string sourceName, const BatchOptions& options, Write write,
+                         const BatchThreads& threads)
+    : sourceName_(std::move(sourceName)), columns_(outputColumns(options)), threads_(threads),
       write_(std::move(write)),
       reader_([this](const ScheduleRecord& record) { onRecord(record); }) {
+    // Once the header is read, a plain line goes into a batch as it stands.
+    reader_.setLineSink([this](std::string_view line) {
+        if (!batches_ || result_.status == kNothingProcessed || !batches_->takes(line)) {
+            return false;
+        }
+        batches_->add(line);
+        return true;
+    });
     reader_.setKeptFields(kHeaderColumnLimit);
     out_.reserve(kOutputChunk + 4096);
     outcome_.withCheck = options.check;
@@ -511,6 +522,24 @@ void ScheduleRun::onHeader(const ScheduleRecord& header) {
         return;
     }
     layout_ = std::get<ScheduleLayout>(layout);
+    if (threads_.workers > 0) {
+        batches_ = std::make_unique<RowBatches>(
+            threads_, layout_->columnCount,
+            // Each thread writes rows with an outcome of its own.
+            [this, prototype = outcome_] {
+                return [this, outcome = prototype](std::span<const ScheduleRecord> rows,
+                                                   std::string& out) mutable {
+                    std::size_t withoutResult = 0;
+                    for (const ScheduleRecord& row : rows) {
+                        withoutResult += appendRow(row, *layout_, columns_, outcome, out) ? 0 : 1;
+                    }
+                    return withoutResult;
+                };
+            },
+            [this](std::string_view out, std::size_t rows, std::size_t rowsWithoutResult) {
+                onRowsWritten(out, rows, rowsWithoutResult);
+            });
+    }
     // A data row needs no more fields than the header has; more are only counted.
     reader_.setKeptFields(layout_->columnCount);
     for (std::size_t column = 0; column < header.keptCount(); ++column) {
@@ -527,30 +556,58 @@ void ScheduleRun::onHeader(const ScheduleRecord& header) {
     flushIfFull();
 }
 
-void ScheduleRun::onRow(const ScheduleRecord& row) {
-    outcomeOfRow(row, *layout_, outcome_);
-    ++result_.rows;
-    if (!outcome_.result) {
-        ++result_.rowsWithoutResult;
-    }
-    if (const auto text = textWrittenAsItStood(row, layout_->columnCount)) {
-        out_ += *text;
+bool appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
+               std::span<const OutputColumn> columns, RowOutcome& outcome, std::string& out) {
+    outcomeOfRow(row, layout, outcome);
+    if (const auto text = textWrittenAsItStood(row, layout.columnCount)) {
+        out += *text;
     } else {
-        for (std::size_t column = 0; column < layout_->columnCount; ++column) {
+        for (std::size_t column = 0; column < layout.columnCount; ++column) {
             if (column != 0) {
-                out_ += ',';
+                out += ',';
             }
             if (column < row.keptCount()) {
-                appendCsvField(out_, row.field(column));
+                appendCsvField(out, row.field(column));
             }
         }
     }
-    for (const OutputColumn& column : columns_) {
-        out_ += ',';
-        column.appendCell(outcome_, out_);
+    for (const OutputColumn& column : columns) {
+        out += ',';
+        column.appendCell(outcome, out);
     }
-    out_ += "\r\n";
+    out += "\r\n";
+    return outcome.result.has_value();
+}
+
+void ScheduleRun::onRow(const ScheduleRecord& row) {
+    if (batches_ && batches_->takes(row)) {
+        batches_->add(row);
+        return;
+    }
+    // A row of a great length is written here, after the rows before it.
+    finishRows();
+    onRowsWritten({}, 1, appendRow(row, *layout_, columns_, outcome_, out_) ? 0 : 1);
     flushIfFull();
+}
+
+void ScheduleRun::onRowsWritten(std::string_view out, std::size_t rows,
+                                std::size_t rowsWithoutResult) {
+    if (result_.status == kNothingProcessed) {
+        return;
+    }
+    result_.rows += rows;
+    result_.rowsWithoutResult += rowsWithoutResult;
+    if (out.empty()) {
+        return;
+    }
+    // What the run has written itself, the header above all, goes first.
+    flush();
+    if (result_.status == kNothingProcessed) {
+        return;
+    }
+    if (const auto failure = write_(out)) {
+        fail("Cannot write the results: " + *failure + ".");
+    }
 }
 
 void ScheduleRun::flushIfFull() {
@@ -582,9 +639,18 @@ bool ScheduleRun::feed(std::string_view bytes) {
     return result_.status != kNothingProcessed;
 }
 
+ScheduleRun::~ScheduleRun() = default;
+
+void ScheduleRun::finishRows() {
+    if (batches_ && result_.status != kNothingProcessed) {
+        batches_->finishAll();
+    }
+}
+
 BatchOutcome ScheduleRun::finish(const std::optional<std::string>& readFailure) {
     if (readFailure) {
         // The rows read whole are written; the one being read may be cut, so it is left out.
+        finishRows();
         flush();
         if (result_.status != kNothingProcessed) {
             fail("Cannot read " + sourceName_ + ": " + *readFailure + ".");
@@ -594,6 +660,7 @@ BatchOutcome ScheduleRun::finish(const std::optional<std::string>& readFailure) 
     if (result_.status != kNothingProcessed) {
         reader_.finish();
     }
+    finishRows();
     if (result_.status != kNothingProcessed && !layout_) {
         fail("Cannot read " + sourceName_ + ": it holds no header row.");
     }
@@ -605,7 +672,8 @@ BatchOutcome ScheduleRun::finish(const std::optional<std::string>& readFailure) 
 }
 
 std::size_t ScheduleRun::heldBytes() const {
-    return reader_.heldBytes() + out_.capacity() + outcome_.note.capacity();
+    return reader_.heldBytes() + out_.capacity() + outcome_.note.capacity() +
+           (batches_ ? batches_->heldBytes() : 0);
 }
 
 namespace {

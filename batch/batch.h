@@ -1,5 +1,6 @@
 #pragma once
 
+#include "row_batches.h"
 #include "schedule_reader.h"
 #include "section.h"
 #include "strain_check.h"
@@ -7,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,6 +66,11 @@ struct OutputColumn {
     void (*appendCell)(const RowOutcome& row, std::string& out);
 };
 
+// Appends a data row of the schedule to the output, its own fields and the added columns, and
+// gives whether it has a result.
+bool appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
+               std::span<const OutputColumn> columns, RowOutcome& outcome, std::string& out);
+
 // The columns added after the schedule's own, for the options given, "note" last.
 [[nodiscard]] std::vector<OutputColumn> outputColumns(const BatchOptions& options);
 
@@ -85,12 +92,18 @@ struct BatchOutcome {
 
 // One pass over a schedule, fed as its bytes arrive; the result CSV goes to write as it is made,
 // in pieces, so that memory stays the same however long the schedule is. write gives the
-// system's reason when the bytes could not be written.
+// system's reason when the bytes could not be written. The rows of a long schedule are made on
+// worker threads while it is read on; the output is the same byte for byte, and write is called
+// on the thread that feeds the run.
 class ScheduleRun {
 public:
     using Write = std::function<std::optional<std::string>(std::string_view bytes)>;
 
-    ScheduleRun(std::string sourceName, const BatchOptions& options, Write write);
+    ScheduleRun(std::string sourceName, const BatchOptions& options, Write write,
+                const BatchThreads& threads = BatchThreads::forThisMachine());
+    ~ScheduleRun();
+    ScheduleRun(const ScheduleRun&) = delete;
+    ScheduleRun& operator=(const ScheduleRun&) = delete;
 
     // False once the run has failed, when there is no use in reading on.
     bool feed(std::string_view bytes);
@@ -103,18 +116,22 @@ private:
     void onRecord(const ScheduleRecord& record);
     void onHeader(const ScheduleRecord& header);
     void onRow(const ScheduleRecord& row);
+    void onRowsWritten(std::string_view out, std::size_t rows, std::size_t rowsWithoutResult);
+    void finishRows();
     void flushIfFull();
     void flush();
     void fail(std::string failure);
 
     std::string sourceName_;
     std::vector<OutputColumn> columns_;
+    BatchThreads threads_;
     Write write_;
     ScheduleReader reader_;
     std::optional<ScheduleLayout> layout_;
     RowOutcome outcome_;
     std::string out_;
     BatchOutcome result_;
+    std::unique_ptr<RowBatches> batches_; // from the header on
 };
 
 // The batch mode of the program: reads the schedule from the file (standard input for "-"),

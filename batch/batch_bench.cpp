@@ -1,16 +1,19 @@
 // The batch mode over a schedule of a million beams, beside a floor in the same run: a bare loop
 // that reads the same file, converts its seven values with from_chars and writes each row back
-// with one number. x_floor is the time of a benchmark over the floor's; peak_rss_MB is the peak
-// resident memory of the program itself running the schedule.
+// with one number. x_floor is the median ratio of a pass's time to the floor's, a floor's pass
+// after each; peak_rss_MB is the peak resident memory of the program itself running the
+// schedule. The program is set against the floor's loop run as a program of its own.
 
 #include "batch.h"
 #include "scratch_directory.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <string_view>
@@ -71,7 +74,16 @@ std::string scheduleText() {
     return text;
 }
 
+// The floor run as a program of its own reads the schedule that its parent made.
+std::string& schedulePathOverride() {
+    static std::string path;
+    return path;
+}
+
 const std::string& schedulePath() {
+    if (!schedulePathOverride().empty()) {
+        return schedulePathOverride();
+    }
     static const ScratchDirectory directory;
     static const std::string path = [] {
         const std::string full = (directory.path() / kSchedule).string();
@@ -171,22 +183,49 @@ void floorPass(int output) {
     writeAll(output, out);
 }
 
-double gFloorSeconds = 0;
-
 template <class Pass>
-double timedPass(benchmark::State& state, Pass&& pass) {
+double secondsOf(Pass&& pass) {
+    const auto start = std::chrono::steady_clock::now();
+    pass();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+double median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples.empty() ? 0 : samples[samples.size() / 2];
+}
+
+// Each pass of a benchmark is followed by a pass of its floor, so that a change in the load of
+// the machine falls on both; x_floor is the median of the pairs' ratios.
+template <class Pass, class Floor>
+void timedAgainstFloor(benchmark::State& state, Pass&& pass, Floor&& floor) {
     // The schedule is made before the first pass, so that no pass's time holds its making.
     (void)schedulePath();
-    double total = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        pass();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        total += took.count();
+        const double seconds = secondsOf(pass);
+        state.SetIterationTime(seconds);
+        state.PauseTiming();
+        ratios.push_back(seconds / secondsOf(floor));
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRows);
-    return total / static_cast<double>(state.iterations());
+    state.counters["x_floor"] = median(ratios);
+}
+
+template <class Pass>
+void timedAlone(benchmark::State& state, Pass&& pass) {
+    (void)schedulePath();
+    for (auto _ : state) {
+        state.SetIterationTime(secondsOf(pass));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void floorToNull() {
+    const Descriptor output(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    floorPass(output.value);
 }
 
 // A pass over the schedule takes a good part of a second: timed by the pass, a few of them.
@@ -199,15 +238,8 @@ void withAndWithoutWorking(benchmark::internal::Benchmark* benchmark) {
     benchmark->ArgName("working")->Arg(0)->Arg(1);
 }
 
-void setAgainstFloor(benchmark::State& state, double seconds) {
-    if (gFloorSeconds > 0) {
-        state.counters["x_floor"] = seconds / gFloorSeconds;
-    }
-}
-
 void BM_Floor(benchmark::State& state) {
-    const Descriptor output(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-    gFloorSeconds = timedPass(state, [&] { floorPass(output.value); });
+    timedAlone(state, floorToNull);
 }
 BENCHMARK(BM_Floor)->Apply(overTheSchedule);
 
@@ -215,80 +247,130 @@ BENCHMARK(BM_Floor)->Apply(overTheSchedule);
 void BM_ReaderAlone(benchmark::State& state) {
     std::size_t fields = 0;
     std::size_t records = 0;
-    const double seconds = timedPass(state, [&] {
-        fields = 0;
-        records = 0;
-        ScheduleReader reader([&](const ScheduleRecord& record) {
-            fields += record.fieldCount();
-            ++records;
-        });
-        readSchedule([&reader](std::string_view chunk) { reader.feed(chunk); });
-        reader.finish();
-    });
+    timedAgainstFloor(
+        state,
+        [&] {
+            fields = 0;
+            records = 0;
+            ScheduleReader reader([&](const ScheduleRecord& record) {
+                fields += record.fieldCount();
+                ++records;
+            });
+            readSchedule([&reader](std::string_view chunk) { reader.feed(chunk); });
+            reader.finish();
+        },
+        floorToNull);
     if (records != kRows + 1 || fields != records * 10) {
         state.SkipWithError("the reader did not read the schedule as written");
     }
-    setAgainstFloor(state, seconds);
 }
 BENCHMARK(BM_ReaderAlone)->Apply(overTheSchedule);
 
+// The run as the program makes it, on as many workers as asked (none: all on the reading thread).
 void BM_BatchMode(benchmark::State& state) {
     const Descriptor output(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     BatchOptions options;
     options.working = state.range(0) != 0;
+    BatchThreads threads = BatchThreads::forThisMachine();
+    threads.workers = static_cast<unsigned>(state.range(1));
     BatchOutcome outcome;
-    const double seconds = timedPass(state, [&] {
-        ScheduleRun run(kSchedule, options, [&output](std::string_view bytes) {
-            writeAll(output.value, bytes);
-            return std::optional<std::string>();
-        });
-        readSchedule([&run](std::string_view chunk) { run.feed(chunk); });
-        outcome = run.finish();
-    });
+    timedAgainstFloor(
+        state,
+        [&] {
+            ScheduleRun run(
+                kSchedule, options,
+                [&output](std::string_view bytes) {
+                    writeAll(output.value, bytes);
+                    return std::optional<std::string>();
+                },
+                threads);
+            readSchedule([&run](std::string_view chunk) { run.feed(chunk); });
+            outcome = run.finish();
+        },
+        floorToNull);
     if (outcome.status != kEveryRowHasAResult || outcome.rows != kRows) {
         state.SkipWithError("the schedule did not give a result for every row");
     }
-    setAgainstFloor(state, seconds);
 }
-BENCHMARK(BM_BatchMode)->Apply(withAndWithoutWorking);
+BENCHMARK(BM_BatchMode)
+    ->Apply(overTheSchedule)
+    ->ArgNames({"working", "workers"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 4}});
 
-// The program as a user runs it, in a process of its own, so that its peak resident memory is
-// its own and not the benchmark's.
-void BM_Program(benchmark::State& state) {
-    const bool working = state.range(0) != 0;
-    long peakKilobytes = 0;
+constexpr const char* kFloorProgram = "--floor";
+
+struct Finished {
     int status = -1;
-    const double seconds = timedPass(state, [&] {
-        std::vector<std::string> arguments = {RCBEAM_BINARY, "--batch", schedulePath()};
-        if (working) {
-            arguments.emplace_back("--working");
-        }
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        // fork, not posix_spawn: a child that shares this process's memory until it starts the
-        // program would inherit its peak, which the program's own peak is then measured with.
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int output = ::open("/dev/null", O_WRONLY);
-            ::dup2(output, STDOUT_FILENO);
-            ::execv(RCBEAM_BINARY, argv.data());
-            ::_exit(127);
-        }
-        rusage usage{};
-        ::wait4(child, &status, 0, &usage);
-        peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
-    });
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != kEveryRowHasAResult) {
+    long peakKilobytes = 0;
+};
+
+// A program run as a user runs it, in a process of its own, its output thrown away.
+Finished run(const std::vector<std::string>& arguments) {
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    // fork, not posix_spawn: a child that shares this process's memory until it starts the
+    // program would inherit its peak, which the program's own peak is then measured with.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int output = ::open("/dev/null", O_WRONLY);
+        ::dup2(output, STDOUT_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    Finished finished;
+    rusage usage{};
+    ::wait4(child, &finished.status, 0, &usage);
+    finished.peakKilobytes = usage.ru_maxrss;
+    return finished;
+}
+
+std::string& thisProgram() {
+    static std::string path;
+    return path;
+}
+
+// The program in a process of its own, so that its peak resident memory is its own and not the
+// benchmark's; its floor is the floor's loop as a process of its own too, so that both pay for
+// starting.
+void BM_Program(benchmark::State& state) {
+    std::vector<std::string> arguments = {RCBEAM_BINARY, "--batch", schedulePath()};
+    if (state.range(0) != 0) {
+        arguments.emplace_back("--working");
+    }
+    Finished finished;
+    long peakKilobytes = 0;
+    timedAgainstFloor(
+        state,
+        [&] {
+            finished = run(arguments);
+            peakKilobytes = std::max(peakKilobytes, finished.peakKilobytes);
+        },
+        [] {
+            (void)run({thisProgram(), kFloorProgram, schedulePath()});
+        });
+    if (!WIFEXITED(finished.status) || WEXITSTATUS(finished.status) != kEveryRowHasAResult) {
         state.SkipWithError("the program did not give a result for every row");
     }
     state.counters["peak_rss_MB"] = static_cast<double>(peakKilobytes) / 1024.0;
-    setAgainstFloor(state, seconds);
 }
 BENCHMARK(BM_Program)->Apply(withAndWithoutWorking);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char* argv[]) {
+    // Named in full: the scratch directory of the schedule becomes the working directory.
+    thisProgram() = std::filesystem::canonical("/proc/self/exe").string();
+    if (argc == 3 && std::string_view(argv[1]) == kFloorProgram) {
+        schedulePathOverride() = argv[2];
+        floorPass(STDOUT_FILENO);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

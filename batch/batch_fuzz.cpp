@@ -35,15 +35,19 @@ struct Pass {
 };
 
 // Feeds the input `copies` times over, in pieces of `piece` bytes, without ever holding it whole.
+// With `threads`, rows are made on workers in batches of that size.
 Pass runOver(std::string_view input, const BatchOptions& options, std::size_t piece, int copies = 1,
-             bool keepOutput = true) {
+             bool keepOutput = true, const BatchThreads& threads = {}) {
     Pass pass;
-    ScheduleRun run("fuzz", options, [&pass, keepOutput](std::string_view bytes) {
-        if (keepOutput) {
-            pass.output += bytes;
-        }
-        return std::optional<std::string>();
-    });
+    ScheduleRun run(
+        "fuzz", options,
+        [&pass, keepOutput](std::string_view bytes) {
+            if (keepOutput) {
+                pass.output += bytes;
+            }
+            return std::optional<std::string>();
+        },
+        threads);
     for (int copy = 0; copy < copies; ++copy) {
         for (std::size_t at = 0; at < input.size(); at += piece) {
             run.feed(input.substr(at, piece));
@@ -137,6 +141,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pieces.output != whole.output || pieces.outcome.status != whole.outcome.status ||
         pieces.outcome.rows != whole.outcome.rows) {
         fail("the output depends on how the input is cut into pieces");
+    }
+    // Batches of one to eight rows and of 16 to 128 bytes, on two workers.
+    const BatchThreads threads{2, 1 + ((control >> 4) & 0x07U),
+                               std::size_t{16} << (control & 0x03U)};
+    const Pass onWorkers = runOver(input, options, piece, 1, true, threads);
+    if (onWorkers.output != whole.output || onWorkers.outcome.status != whole.outcome.status ||
+        onWorkers.outcome.rows != whole.outcome.rows ||
+        onWorkers.outcome.rowsWithoutResult != whole.outcome.rowsWithoutResult) {
+        fail("the output of rows made on workers differs");
     }
     checkRows(input, whole, options);
 

@@ -23,12 +23,22 @@ struct Finished {
     BatchOutcome outcome;
 };
 
-Finished runOver(std::string_view input, BatchOptions options, std::size_t piece) {
+// Rows a few at a time on two workers, so that a short input goes through the batches and
+// their hand-over too: a batch is sealed after three rows or 64 bytes of text, and a row of more
+// than 64 bytes is written on the reading thread between them.
+constexpr BatchThreads kTinyBatches{2, 3, 64};
+constexpr BatchThreads kNoWorkers{0, 512, std::size_t{32} << 10};
+
+Finished runOver(std::string_view input, BatchOptions options, std::size_t piece,
+                 const BatchThreads& threads = kNoWorkers) {
     Finished run;
-    ScheduleRun schedule("schedule.csv", options, [&run](std::string_view bytes) {
-        run.output += bytes;
-        return std::optional<std::string>();
-    });
+    ScheduleRun schedule(
+        "schedule.csv", options,
+        [&run](std::string_view bytes) {
+            run.output += bytes;
+            return std::optional<std::string>();
+        },
+        threads);
     for (std::size_t at = 0; at < input.size(); at += piece) {
         if (!schedule.feed(input.substr(at, piece))) {
             break;
@@ -39,12 +49,19 @@ Finished runOver(std::string_view input, BatchOptions options, std::size_t piece
 }
 
 // The run over the whole input at once; the same input fed a byte at a time must give the same
-// bytes, wherever a field, a quote, a line end or the byte-order mark is cut.
+// bytes, wherever a field, a quote, a line end or the byte-order mark is cut, and so must its
+// rows made on workers a few at a time.
 Finished runOver(std::string_view input, BatchOptions options = {}) {
     Finished whole = runOver(input, options, input.size() + 1);
     const Finished bytewise = runOver(input, options, 1);
     EXPECT_EQ(bytewise.output, whole.output) << "fed a byte at a time";
     EXPECT_EQ(bytewise.outcome.status, whole.outcome.status) << "fed a byte at a time";
+    const Finished onWorkers = runOver(input, options, 7, kTinyBatches);
+    EXPECT_EQ(onWorkers.output, whole.output) << "rows made on workers";
+    EXPECT_EQ(onWorkers.outcome.status, whole.outcome.status) << "rows made on workers";
+    EXPECT_EQ(onWorkers.outcome.rows, whole.outcome.rows) << "rows made on workers";
+    EXPECT_EQ(onWorkers.outcome.rowsWithoutResult, whole.outcome.rowsWithoutResult)
+        << "rows made on workers";
     return whole;
 }
 

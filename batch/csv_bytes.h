@@ -38,16 +38,23 @@ inline bool isLineEnd(char c) {
 // ends of runs of random length would mislead a branch taken a byte at a time.
 inline constexpr std::size_t kWord = sizeof(std::uint64_t);
 
-// The high bit of each byte of the word that is a comma, a quote or a line end, of no other.
-inline std::uint64_t specialMarks(std::uint64_t word) {
+// The high bit of each byte of the word that is `c`, of no other.
+inline std::uint64_t marksOf(std::uint64_t word, char c) {
     constexpr std::uint64_t kOnes = 0x0101010101010101U;
     constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7FU;
     // Exact for every byte: the sum never carries from one byte into the next.
-    const auto zeroBytes = [](std::uint64_t x) { return ~(((x & kLows) + kLows) | x | kLows); };
-    const auto equalTo = [word, &zeroBytes](char c) {
-        return zeroBytes(word ^ (kOnes * static_cast<unsigned char>(c)));
-    };
-    return equalTo(',') | equalTo('"') | equalTo('\r') | equalTo('\n');
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return ~(((x & kLows) + kLows) | x | kLows);
+}
+
+// The high bit of each byte of the word that is a comma, a quote or a line end, of no other.
+inline std::uint64_t specialMarks(std::uint64_t word) {
+    return marksOf(word, ',') | marksOf(word, '"') | marksOf(word, '\r') | marksOf(word, '\n');
+}
+
+// The same without commas: where a line that holds no quote ends.
+inline std::uint64_t quoteOrLineEndMarks(std::uint64_t word) {
+    return marksOf(word, '"') | marksOf(word, '\r') | marksOf(word, '\n');
 }
 
 // The bytes from `at` as an unsigned number of their size whose lowest byte is the first.
@@ -103,6 +110,16 @@ inline const char* markedByte(const char* word, std::uint64_t marks) {
 inline const char* nextSpecial(const char* at, const char* const end) {
     for (; at < end; at += kWord) {
         if (const std::uint64_t marks = specialMarks(wordAt(at, end))) {
+            return std::min(markedByte(at, marks), end);
+        }
+    }
+    return end;
+}
+
+// The first quote or line end at or after `at`, or end.
+inline const char* nextQuoteOrLineEnd(const char* at, const char* const end) {
+    for (; at < end; at += kWord) {
+        if (const std::uint64_t marks = quoteOrLineEndMarks(wordAt(at, end))) {
             return std::min(markedByte(at, marks), end);
         }
     }

@@ -35,6 +35,62 @@ bool isBlankText(std::string_view text) {
 
 } // namespace
 
+void ScheduleRecord::readLine(std::string_view line, std::size_t keptFields) {
+    fields_.clear();
+    fieldCount_ = 0;
+    fault_ = RecordFault::None;
+    plainText_.reset();
+    const char* const end = line.data() + line.size();
+    for (const char* field = line.data();;) {
+        const char* const comma = nextSpecial(field, end);
+        if (fieldCount_ < keptFields) {
+            fields_.emplace_back(field, static_cast<std::size_t>(comma - field));
+        }
+        ++fieldCount_;
+        if (comma == end) {
+            break;
+        }
+        field = comma + 1;
+    }
+    if (fieldCount_ == fields_.size()) {
+        plainText_ = line;
+    }
+}
+
+std::size_t ScheduleRecord::textSize() const {
+    if (plainText_) {
+        return plainText_->size();
+    }
+    std::size_t size = 0;
+    for (const std::string_view field : fields_) {
+        size += field.size();
+    }
+    return size;
+}
+
+void ScheduleRecord::copyInto(ScheduleRecord& copy, std::string& text) const {
+    copy.fieldCount_ = fieldCount_;
+    copy.fault_ = fault_;
+    copy.plainText_.reset();
+    copy.fields_.resize(fields_.size());
+    const std::size_t start = text.size();
+    if (plainText_) {
+        // One copy of the line, the fields at the same places in it.
+        text.append(*plainText_);
+        const char* const line = text.data() + start;
+        copy.plainText_ = std::string_view(line, plainText_->size());
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            copy.fields_[i] = std::string_view(line + (fields_[i].data() - plainText_->data()),
+                                               fields_[i].size());
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        copy.fields_[i] = std::string_view(text.data() + text.size(), fields_[i].size());
+        text.append(fields_[i]);
+    }
+}
+
 ScheduleReader::ScheduleReader(RecordSink sink) : sink_(std::move(sink)) {
     text_.reserve(kRecordLimit);
 }
@@ -104,6 +160,21 @@ const char* ScheduleReader::readWholeRecord(const char* const at, const char* co
     }
     deliver(record_);
     return lineEnd + 1;
+}
+
+// A line offered to the line sink and taken gives the byte after its line end; null otherwise.
+// A line with nothing but blanks is left to the reading that skips it, one too long to the
+// reading that finds its fault.
+const char* ScheduleReader::offerLine(const char* const at, const char* const end) {
+    const char* const stop = nextQuoteOrLineEnd(at, end);
+    if (stop == end || *stop == '"' || static_cast<std::size_t>(stop - at) > kRecordLimit) {
+        return nullptr;
+    }
+    const std::string_view line(at, static_cast<std::size_t>(stop - at));
+    if ((line.front() == ' ' || line.front() == '\t') && isBlankText(line)) {
+        return nullptr;
+    }
+    return lineSink_(line) ? stop + 1 : nullptr;
 }
 
 // The text of a quoted field with each doubled quote made one, kept in text_. The text_ holds at
@@ -265,6 +336,8 @@ void ScheduleReader::parse(std::string_view bytes) {
         case State::RowNotBegun:
             if (isLineEnd(*at)) {
                 ++at;
+            } else if (const char* taken = lineSink_ ? offerLine(at, end) : nullptr) {
+                at = taken;
             } else if (const char* next = readWholeRecord(at, end)) {
                 at = next;
             } else {
@@ -299,6 +372,13 @@ void ScheduleReader::parse(std::string_view bytes) {
 }
 
 void ScheduleReader::feed(std::string_view bytes) {
+    if (!prefixDone_ && prefix_.empty() && bytes.size() >= kByteOrderMark.size()) {
+        // The mark, or none, is known at once: the first line is read whole from the bytes.
+        prefixDone_ = true;
+        if (bytes.starts_with(kByteOrderMark)) {
+            bytes.remove_prefix(kByteOrderMark.size());
+        }
+    }
     if (!prefixDone_) {
         const std::size_t wanted = kByteOrderMark.size() - prefix_.size();
         prefix_.append(bytes.substr(0, wanted));

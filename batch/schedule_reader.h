@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Why a record of a schedule could not be read whole.
@@ -34,6 +35,17 @@ public:
     // none was quoted: then the fields and the commas between them are exactly that text.
     std::optional<std::string_view> plainText() const { return plainText_; }
 
+    // Makes this the record of a line that holds no quote and no line end, as the reader reads
+    // such a line, keeping at most `keptFields` of its fields. The record views the line.
+    void readLine(std::string_view line, std::size_t keptFields);
+
+    // The bytes of text the record holds: its line when it is plain, else its kept fields'.
+    std::size_t textSize() const;
+    // Makes `copy` this record over a copy of its text put at the end of `text`, so that it may
+    // be read after the reader has moved on. `text` must have room for textSize() more bytes
+    // without growing: the views of copies made before into it must stay where they are.
+    void copyInto(ScheduleRecord& copy, std::string& text) const;
+
 private:
     friend class ScheduleReader;
     std::vector<std::string_view> fields_;
@@ -50,9 +62,16 @@ private:
 class ScheduleReader {
 public:
     using RecordSink = std::function<void(const ScheduleRecord&)>;
+    // Takes a line as it stands, unsplit, or gives false to have it read as any other.
+    using LineSink = std::function<bool(std::string_view line)>;
 
     explicit ScheduleReader(RecordSink sink);
 
+    // A line that begins a record, lies whole in the bytes at hand and holds no quote and
+    // nothing but blanks is first offered to `sink` unsplit, to be made a record later by
+    // ScheduleRecord::readLine (on another thread, say); what it takes is not given to the
+    // record sink. The line's view lives only while the sink runs.
+    void setLineSink(LineSink sink) { lineSink_ = std::move(sink); }
     // How many fields of each record to keep; the rest are only counted.
     void setKeptFields(std::size_t count) { keptFields_ = count; }
     void feed(std::string_view bytes);
@@ -72,6 +91,7 @@ private:
     };
 
     const char* readWholeRecord(const char* at, const char* end);
+    const char* offerLine(const char* at, const char* end);
     std::string_view withoutDoubledQuotes(std::string_view quotedText);
     void parse(std::string_view bytes);
     const char* parseUnquoted(const char* at, const char* end);
@@ -87,6 +107,7 @@ private:
     void deliver(ScheduleRecord& record);
 
     RecordSink sink_;
+    LineSink lineSink_;
     std::size_t keptFields_ = static_cast<std::size_t>(-1);
     State state_ = State::RowNotBegun;
     // The record that runs over more than one piece of input, or has quoted fields: its kept

@@ -28,21 +28,35 @@ void PrintTo(const Read& read, std::ostream* os) {
     *os << (read.plainText ? ", plain text [" + *read.plainText + "]}" : "}");
 }
 
-std::vector<Read> readPieces(std::string_view input, std::size_t piece, std::size_t kept) {
+Read readOf(const ScheduleRecord& record) {
+    Read read;
+    for (std::size_t i = 0; i < record.keptCount(); ++i) {
+        read.fields.emplace_back(record.field(i));
+    }
+    read.fieldCount = record.fieldCount();
+    read.fault = record.fault();
+    if (const auto text = record.plainText()) {
+        read.plainText = std::string(*text);
+    }
+    return read;
+}
+
+// With `splitLater`, every line that the reader offers unsplit is taken and made a record by
+// ScheduleRecord::readLine, as a batch of the batch mode does it.
+std::vector<Read> readPieces(std::string_view input, std::size_t piece, std::size_t kept,
+                             bool splitLater = false) {
     std::vector<Read> records;
-    ScheduleReader reader([&records](const ScheduleRecord& record) {
-        Read read;
-        for (std::size_t i = 0; i < record.keptCount(); ++i) {
-            read.fields.emplace_back(record.field(i));
-        }
-        read.fieldCount = record.fieldCount();
-        read.fault = record.fault();
-        if (const auto text = record.plainText()) {
-            read.plainText = std::string(*text);
-        }
-        records.push_back(read);
-    });
+    ScheduleReader reader(
+        [&records](const ScheduleRecord& record) { records.push_back(readOf(record)); });
     reader.setKeptFields(kept);
+    if (splitLater) {
+        reader.setLineSink([&records, kept](std::string_view line) {
+            ScheduleRecord record;
+            record.readLine(line, kept);
+            records.push_back(readOf(record));
+            return true;
+        });
+    }
     for (std::size_t at = 0; at < input.size(); at += piece) {
         reader.feed(input.substr(at, piece));
     }
@@ -59,7 +73,8 @@ std::vector<Read> withoutPlainTexts(std::vector<Read> records) {
 
 // The records of the input read at once; the same input cut into pieces anywhere, a field, a
 // quote, a line end or the byte-order mark split, must give the same fields. A record's plain
-// text is at hand only where its line came whole in one piece, and is then the expected one.
+// text is at hand only where its line came whole in one piece, and is then the expected one. The
+// lines offered unsplit and split later must give the very records the reader gives.
 void expectRecords(std::string_view input, const std::vector<Read>& expected,
                    std::size_t kept = kRecordLimit) {
     const std::vector<Read> whole = readPieces(input, input.size() + 1, kept);
@@ -69,6 +84,7 @@ void expectRecords(std::string_view input, const std::vector<Read>& expected,
             EXPECT_EQ(whole[i].plainText, expected[i].plainText) << "record " << i;
         }
     }
+    EXPECT_EQ(readPieces(input, input.size() + 1, kept, true), whole) << "lines split later";
     for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
         EXPECT_EQ(withoutPlainTexts(readPieces(input, piece, kept)), withoutPlainTexts(expected))
             << "in pieces of " << piece;
