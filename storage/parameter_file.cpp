@@ -105,7 +105,8 @@ std::variant<SaveTarget, std::error_code> saveTargetOf(std::string path) {
         if (failure) {
             return failure;
         }
-        path = (link.is_absolute() ? std::move(link) : fs::path(path).parent_path() / link).string();
+        path =
+            (link.is_absolute() ? std::move(link) : fs::path(path).parent_path() / link).string();
     }
     return std::make_error_code(std::errc::too_many_symbolic_link_levels);
 }

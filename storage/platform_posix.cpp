@@ -92,8 +92,7 @@ std::variant<std::filesystem::file_status, std::error_code> linkStatus(const cha
     }
     const mode_t mode = status.st_mode;
     const Type type = S_ISLNK(mode) ? Type::symlink : typeOfMode(mode);
-    return std::filesystem::file_status(type,
-                                        static_cast<std::filesystem::perms>(mode & 07777));
+    return std::filesystem::file_status(type, static_cast<std::filesystem::perms>(mode & 07777));
 }
 
 std::variant<OpenFile, std::error_code>
