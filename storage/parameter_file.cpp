@@ -86,43 +86,47 @@ std::string quoted(const std::string& detail) {
 // What a save replaces: the path itself, or the end of its chain of symbolic links, so that a
 // link to the file still leads to the saved text afterwards.
 struct SaveTarget {
-    fs::path path;
+    std::string path;
     fs::file_status status; // not_found where there is no file yet
 };
 
-std::variant<SaveTarget, std::error_code> saveTargetOf(fs::path path) {
+std::variant<SaveTarget, std::error_code> saveTargetOf(std::string path) {
     for (int hop = 0; hop < kLinkHops; ++hop) {
-        std::error_code failure;
-        const fs::file_status status = fs::symlink_status(path, failure);
-        if (status.type() == fs::file_type::not_found) {
-            return SaveTarget{std::move(path), status};
+        const auto found = platform::linkStatus(path.c_str());
+        if (const auto* failure = std::get_if<std::error_code>(&found)) {
+            return *failure;
         }
-        if (failure) {
-            return failure;
-        }
+        const fs::file_status status = std::get<fs::file_status>(found);
         if (!fs::is_symlink(status)) {
             return SaveTarget{std::move(path), status};
         }
+        std::error_code failure;
         fs::path link = fs::read_symlink(path, failure);
         if (failure) {
             return failure;
         }
-        path = link.is_absolute() ? std::move(link) : path.parent_path() / link;
+        path =
+            (link.is_absolute() ? std::move(link) : fs::path(path).parent_path() / link).string();
     }
     return std::make_error_code(std::errc::too_many_symbolic_link_levels);
 }
 
-fs::path temporaryPathFor(const fs::path& target) {
+// Made of plain strings: a save runs on every keystroke, and a path object splits its text
+// into parts on every construction.
+std::string temporaryPathFor(std::string_view target) {
     thread_local std::mt19937_64 random{std::random_device{}()};
     char digits[kRandomDigits];
     const auto end = std::to_chars(digits, digits + kRandomDigits, random() | (1ULL << 63), 16);
-    std::string name = ".";
-    name += target.filename().string();
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    std::string name(target.substr(0, nameStart));
+    name += '.';
+    name += target.substr(nameStart);
     name += kTemporaryMark;
     name += std::to_string(platform::currentProcessId());
     name += '-';
     name.append(digits, end.ptr);
-    return target.parent_path() / name;
+    return name;
 }
 
 // The process id in the name of one of this program's temporary files, or nothing for any other
@@ -281,14 +285,15 @@ std::optional<std::string> replaceFileAtomically(const std::string& path, std::s
         return systemReason(denied);
     }
 
-    const fs::path temporary = temporaryPathFor(target.path);
+    const std::string temporary = temporaryPathFor(target.path);
     auto created = platform::createLockedFile(
         temporary, replacing ? std::optional(target.status.permissions()) : std::nullopt);
     if (const auto* failure = std::get_if<std::error_code>(&created)) {
         if (*failure == std::errc::no_such_file_or_directory) {
-            return target.path.is_relative() && workingDirectoryRemoved()
+            const fs::path file(target.path);
+            return file.is_relative() && workingDirectoryRemoved()
                        ? kNoWorkingDirectory
-                       : "the directory " + target.path.parent_path().string() + " does not exist";
+                       : "the directory " + file.parent_path().string() + " does not exist";
         }
         return systemReason(*failure);
     }
@@ -298,11 +303,10 @@ std::optional<std::string> replaceFileAtomically(const std::string& path, std::s
         failure = platform::syncData(file);
     }
     if (!failure) {
-        fs::rename(temporary, target.path, failure);
+        failure = platform::renameOver(temporary.c_str(), target.path.c_str());
     }
     if (failure) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
+        platform::removeQuietly(temporary.c_str());
         return systemReason(failure);
     }
     return std::nullopt;
@@ -313,7 +317,7 @@ void removeStaleTemporaryFiles() {
     // Saves through a link to default.txt write beside the file that the link leads to.
     const auto found = saveTargetOf(kFileName);
     if (const auto* target = std::get_if<SaveTarget>(&found)) {
-        const fs::path directory = target->path.parent_path();
+        const fs::path directory = fs::path(target->path).parent_path();
         std::error_code failure;
         if (!directory.empty() && !fs::equivalent(directory, ".", failure)) {
             removeLeftoversIn(directory);

@@ -514,6 +514,26 @@ std::string temporaryName(const std::string& file, long processId,
     return "." + file + ".rcbeam-" + std::to_string(processId) + "-" + random;
 }
 
+// A child that saves after its parent has saved names its temporary file by its own id, not the
+// parent's: the parent, still running, would otherwise keep a leftover of the child's for a
+// minute, or take the child's live file for its own leftover.
+TEST_F(ParameterFileTest, ASaveInAForkedChildNamesItsTemporaryFileByTheChild) {
+    ASSERT_EQ(saveData(recordOf(kBeam)), std::nullopt);
+    const ChildSave save = saveInAChild([] {
+        ::signal(SIGXFSZ, SIG_DFL);
+        limitFileSize(8);
+    });
+    ASSERT_EQ(save.signal, SIGXFSZ) << "killed while writing, its temporary file left";
+    std::vector<std::string> entries = directoryEntries();
+    std::erase(entries, "default.txt");
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_TRUE(entries.front().starts_with(".default.txt.rcbeam-")) << entries.front();
+    EXPECT_FALSE(entries.front().starts_with(temporaryName("default.txt", ::getpid(), "")))
+        << entries.front();
+    removeStaleTemporaryFiles();
+    EXPECT_EQ(directoryEntries(), std::vector<std::string>{"default.txt"});
+}
+
 TEST_F(ParameterFileTest, LeftoversOfGoneSavesAreRemovedAndLiveOnesKept) {
     ASSERT_EQ(saveData(recordOf(kBeam)), std::nullopt);
     const long gone = goneProcessId();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -38,21 +39,31 @@ typeOf(const OpenFile& file);
 [[nodiscard]] std::variant<std::size_t, std::error_code> readUpTo(const OpenFile& file,
                                                                   char* buffer, std::size_t size);
 
+// The path's own type and permissions, a symbolic link's rather than its target's; not_found
+// where nothing, or no directory on the way, has that name.
+[[nodiscard]] std::variant<std::filesystem::file_status, std::error_code>
+linkStatus(const char* path);
+
 // A new file that did not exist before, with exactly the permissions given (the system's default
 // for new files without them), locked against lockedByAWriter until it is closed.
 [[nodiscard]] std::variant<OpenFile, std::error_code>
-createLockedFile(const std::filesystem::path& path,
-                 std::optional<std::filesystem::perms> permissions);
+createLockedFile(const std::string& path, std::optional<std::filesystem::perms> permissions);
 [[nodiscard]] std::error_code writeAll(const OpenFile& file, std::string_view bytes);
 // Returns once the bytes are on the disk; a file system that cannot sync counts as synced.
 [[nodiscard]] std::error_code syncData(const OpenFile& file);
 
 // Whether this process may write to the existing file, as the system judges it.
-[[nodiscard]] std::error_code writeAccess(const std::filesystem::path& path);
+[[nodiscard]] std::error_code writeAccess(const std::string& path);
+
+// Puts from in the place of to, in one step.
+[[nodiscard]] std::error_code renameOver(const char* from, const char* to);
+// Removes the file if it can; a failure is of no consequence to the caller.
+void removeQuietly(const char* path);
 
 // Whether a file made by createLockedFile is still open in some process.
 [[nodiscard]] bool lockedByAWriter(const std::filesystem::path& path);
 
+// Asked of the system once, and again in a child after fork().
 [[nodiscard]] long currentProcessId();
 [[nodiscard]] bool processRunning(long processId);
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -26,6 +27,17 @@ mode_t fileCreationMask() {
     return mask;
 }
 
+std::filesystem::file_type typeOfMode(mode_t mode) {
+    using Type = std::filesystem::file_type;
+    return S_ISREG(mode)    ? Type::regular
+           : S_ISDIR(mode)  ? Type::directory
+           : S_ISFIFO(mode) ? Type::fifo
+           : S_ISCHR(mode)  ? Type::character
+           : S_ISBLK(mode)  ? Type::block
+           : S_ISSOCK(mode) ? Type::socket
+                            : Type::unknown;
+}
+
 } // namespace
 
 OpenFile::~OpenFile() {
@@ -43,19 +55,11 @@ std::variant<OpenFile, std::error_code> openForReading(const char* path) {
 }
 
 std::variant<std::filesystem::file_type, std::error_code> typeOf(const OpenFile& file) {
-    using Type = std::filesystem::file_type;
     struct stat status {};
     if (::fstat(file.handle(), &status) != 0) {
         return lastError();
     }
-    const mode_t mode = status.st_mode;
-    return S_ISREG(mode)    ? Type::regular
-           : S_ISDIR(mode)  ? Type::directory
-           : S_ISFIFO(mode) ? Type::fifo
-           : S_ISCHR(mode)  ? Type::character
-           : S_ISBLK(mode)  ? Type::block
-           : S_ISSOCK(mode) ? Type::socket
-                            : Type::unknown;
+    return typeOfMode(status.st_mode);
 }
 
 std::variant<std::size_t, std::error_code> readUpTo(const OpenFile& file, char* buffer,
@@ -77,9 +81,22 @@ std::variant<std::size_t, std::error_code> readUpTo(const OpenFile& file, char* 
     return used;
 }
 
+std::variant<std::filesystem::file_status, std::error_code> linkStatus(const char* path) {
+    using Type = std::filesystem::file_type;
+    struct stat status {};
+    if (::lstat(path, &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return std::filesystem::file_status(Type::not_found);
+        }
+        return lastError();
+    }
+    const mode_t mode = status.st_mode;
+    const Type type = S_ISLNK(mode) ? Type::symlink : typeOfMode(mode);
+    return std::filesystem::file_status(type, static_cast<std::filesystem::perms>(mode & 07777));
+}
+
 std::variant<OpenFile, std::error_code>
-createLockedFile(const std::filesystem::path& path,
-                 std::optional<std::filesystem::perms> permissions) {
+createLockedFile(const std::string& path, std::optional<std::filesystem::perms> permissions) {
     const mode_t mode = permissions ? static_cast<mode_t>(*permissions) & 07777 : 0666;
     const int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (handle < 0) {
@@ -118,8 +135,16 @@ std::error_code syncData(const OpenFile& file) {
     return {};
 }
 
-std::error_code writeAccess(const std::filesystem::path& path) {
+std::error_code writeAccess(const std::string& path) {
     return ::access(path.c_str(), W_OK) == 0 ? std::error_code() : lastError();
+}
+
+std::error_code renameOver(const char* from, const char* to) {
+    return ::rename(from, to) == 0 ? std::error_code() : lastError();
+}
+
+void removeQuietly(const char* path) {
+    ::unlink(path);
 }
 
 bool lockedByAWriter(const std::filesystem::path& path) {
@@ -133,7 +158,12 @@ bool lockedByAWriter(const std::filesystem::path& path) {
 }
 
 long currentProcessId() {
-    return static_cast<long>(::getpid());
+    // A save names its temporary file by the id on every keystroke; only fork() changes it.
+    static long id = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { id = static_cast<long>(::getpid()); });
+        return static_cast<long>(::getpid());
+    }();
+    return id;
 }
 
 bool processRunning(long processId) {

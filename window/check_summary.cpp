@@ -5,6 +5,7 @@
 #include "sheet_numbers.h"
 #include "strain_check.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLocale>
 
@@ -36,10 +37,51 @@ std::string checkSummary(const SectionParameters& section, bool notice,
     return summary;
 }
 
-void showCheckSummary(QLabel& moment, const QString& hint, const SectionParameters& section,
-                      const QString& notice) {
-    const QString summary = QString::fromStdString(
-        checkSummary(section, !notice.isEmpty(), QLocale::system().decimalPoint().toStdString()));
-    moment.setToolTip(hint + QLatin1Char('\n') + summary);
-    moment.setAccessibleDescription(summary);
+CheckSummaryOnDemand::CheckSummaryOnDemand(QLabel& moment, const QString& hint)
+    : QObject(&moment), moment_(moment), hint_(hint), listening_(QAccessible::isActive()) {
+    moment_.setToolTip(hint_);
+    moment_.installEventFilter(this);
+    QAccessible::installActivationObserver(this);
+}
+
+CheckSummaryOnDemand::~CheckSummaryOnDemand() {
+    QAccessible::removeActivationObserver(this);
+}
+
+void CheckSummaryOnDemand::follow(const SectionParameters& section, const QString& notice) {
+    section_ = section;
+    notice_ = !notice.isEmpty();
+    recalculated_ = true;
+    toolTipCurrent_ = false;
+    if (listening_) {
+        describe();
+    }
+}
+
+bool CheckSummaryOnDemand::eventFilter(QObject* watched, QEvent* event) {
+    // The label shows its tooltip text once this returns.
+    if (watched == &moment_ && event->type() == QEvent::ToolTip && !toolTipCurrent_) {
+        moment_.setToolTip(hint_ + QLatin1Char('\n') + summary());
+        toolTipCurrent_ = true;
+    }
+    return false;
+}
+
+void CheckSummaryOnDemand::accessibilityActiveChanged(bool active) {
+    listening_ = active;
+    if (active && recalculated_) {
+        describe();
+    }
+}
+
+QString CheckSummaryOnDemand::summary() const {
+    return QString::fromStdString(
+        checkSummary(section_, notice_, QLocale::system().decimalPoint().toStdString()));
+}
+
+void CheckSummaryOnDemand::describe() {
+    const QString text = summary();
+    moment_.setAccessibleDescription(text);
+    moment_.setToolTip(hint_ + QLatin1Char('\n') + text);
+    toolTipCurrent_ = true;
 }

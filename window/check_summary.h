@@ -2,6 +2,8 @@
 
 #include "section.h"
 
+#include <QAccessible>
+#include <QObject>
 #include <QString>
 
 #include <string>
@@ -16,7 +18,34 @@ class QLabel;
 [[nodiscard]] std::string checkSummary(const SectionParameters& section, bool notice,
                                        std::string_view separator);
 
-// After a recalculation: the moment's tooltip, the hint and then the summary, and its
-// accessible description, the summary; its accessible name stays the moment.
-void showCheckSummary(QLabel& moment, const QString& hint, const SectionParameters& section,
-                      const QString& notice);
+// The moment label's tooltip, the hint and then the summary of the last recalculation, and its
+// accessible description, the summary; its accessible name stays the moment. The summary is a
+// second analysis, which every keystroke would pay for: the tooltip is made when the label is
+// about to show it, and the description is kept only while an assistive technology listens, and
+// made as soon as one starts to.
+class CheckSummaryOnDemand : public QObject, private QAccessible::ActivationObserver {
+public:
+    CheckSummaryOnDemand(QLabel& moment, const QString& hint);
+    ~CheckSummaryOnDemand() override;
+    CheckSummaryOnDemand(const CheckSummaryOnDemand&) = delete;
+    CheckSummaryOnDemand& operator=(const CheckSummaryOnDemand&) = delete;
+
+    // After every recalculation, with the notice shown instead of a result, if any.
+    void follow(const SectionParameters& section, const QString& notice);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void accessibilityActiveChanged(bool active) override;
+    QString summary() const;
+    void describe();
+
+    QLabel& moment_;
+    QString hint_;
+    SectionParameters section_{};
+    bool notice_ = false;
+    bool recalculated_ = false; // nothing to summarise before the first recalculation
+    bool toolTipCurrent_ = true;
+    bool listening_ = false;
+};

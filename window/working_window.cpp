@@ -73,8 +73,8 @@ public:
                 [this](const SectionParameters& section, const QString& notice) {
                     section_ = section;
                     notice_ = notice;
-                    if (moment_ != nullptr) {
-                        showCheckSummary(*moment_, momentHint(), section, notice);
+                    if (summary_ != nullptr) {
+                        summary_->follow(section, notice);
                     }
                     if (working_) {
                         working_->follow(section, notice);
@@ -97,9 +97,8 @@ public:
                         [this, label](const QPoint& at) { labelMenu(*label, at); });
             }
         }
-        moment_ = window.findChild<QLabel*>(QStringLiteral("Label8"));
-        if (moment_ != nullptr) {
-            moment_->setToolTip(momentHint());
+        if (auto* moment = window.findChild<QLabel*>(QStringLiteral("Label8"))) {
+            summary_ = new CheckSummaryOnDemand(*moment, momentHint());
         }
     }
 
@@ -150,7 +149,7 @@ private:
     formPersegi& window_;
     QAction* showWorking_;
     QAction* copyResult_;
-    QLabel* moment_ = nullptr;
+    CheckSummaryOnDemand* summary_ = nullptr; // owned by the moment label
     SectionParameters section_{};
     QString notice_;
     QPointer<WorkingWindow> working_;

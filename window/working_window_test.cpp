@@ -6,6 +6,7 @@
 #include "worked_examples.h"
 #include "working_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -17,6 +18,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -92,19 +94,46 @@ TEST_F(WorkingWindowTest, CopyResultPutsOneLineOnTheClipboard) {
                     .contains(QStringLiteral("Ctrl+R")));
 }
 
+// The tooltip that the label shows when the pointer rests on it, or empty where it shows none.
+QString shownToolTip(QLabel& label) {
+    const QPoint inside = label.rect().center();
+    QHelpEvent rest(QEvent::ToolTip, inside, label.mapToGlobal(inside));
+    QApplication::sendEvent(&label, &rest);
+    const QString shown = QToolTip::text();
+    QToolTip::hideText();
+    return shown;
+}
+
+// As an assistive technology does when it starts and stops listening.
+class ScreenReaderListening {
+public:
+    ScreenReaderListening() { QAccessible::setActive(true); }
+    ~ScreenReaderListening() { QAccessible::setActive(false); }
+    ScreenReaderListening(const ScreenReaderListening&) = delete;
+    ScreenReaderListening& operator=(const ScreenReaderListening&) = delete;
+};
+
+const std::string kMomentHint = "Right click or Ctrl+R: Show working, how Mn came about\n";
+
+// The summary with the system's decimal separator where it has a point; %1 stands for a full
+// stop.
+std::string summaryText(const char* summary) {
+    QString text = QString::fromUtf8(summary);
+    text.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+    text.replace(QStringLiteral("%1"), QStringLiteral("."));
+    return text.toStdString();
+}
+
 // Without opening the sheet: the moment's tooltip, after the hint, and its description give
 // the check's moment and the ratio, after every recalculation; the name stays the moment.
 TEST_F(WorkingWindowTest, TheMomentTellsTheCheckOnEveryRecalculation) {
     auto* label = window->findChild<QLabel*>(QStringLiteral("Label8"));
     ASSERT_NE(label, nullptr);
-    const QString separator = QLocale::system().decimalPoint();
+    const ScreenReaderListening listening;
     const auto expect = [&](const char* summary) {
-        QString text = QString::fromUtf8(summary);
-        text.replace(QLatin1Char('.'), separator);
-        text.replace(QStringLiteral("%1"), QStringLiteral("."));
-        EXPECT_EQ(label->accessibleDescription().toStdString(), text.toStdString());
-        EXPECT_EQ(label->toolTip().toStdString(),
-                  "Right click or Ctrl+R: Show working, how Mn came about\n" + text.toStdString());
+        const std::string text = summaryText(summary);
+        EXPECT_EQ(label->accessibleDescription().toStdString(), text);
+        EXPECT_EQ(shownToolTip(*label).toStdString(), kMomentHint + text);
     };
     expect("Check by strain compatibility: Mn check = 324.51 kN-m, Mn / Mn check = 1.0091%1");
 
@@ -124,6 +153,51 @@ TEST_F(WorkingWindowTest, TheMomentTellsTheCheckOnEveryRecalculation) {
            "d%1");
     box(1)->setText(QStringLiteral("1e999"));
     expect("Check by strain compatibility: none without a result%1");
+}
+
+// With no assistive technology listening the tooltip is made only when it is shown: the one
+// shown after a keystroke, and after the next, belongs to the boxes as they then stand.
+TEST_F(WorkingWindowTest, TheToolTipShownAfterAKeystrokeBelongsToTheNewValues) {
+    auto* label = window->findChild<QLabel*>(QStringLiteral("Label8"));
+    ASSERT_NE(label, nullptr);
+    const auto summaryFor = [](const Values& values) {
+        return kMomentHint + checkSummary(recordOf(values), false,
+                                          QLocale::system().decimalPoint().toStdString());
+    };
+    EXPECT_EQ(shownToolTip(*label).toStdString(), summaryFor({300, 50, 1000, 450, 2000, 400, 25}));
+
+    box(1)->setFocus();
+    box(1)->end(false);
+    QTest::keyClick(box(1), Qt::Key_5);
+    const std::string typed = summaryFor({3005, 50, 1000, 450, 2000, 400, 25});
+    EXPECT_EQ(shownToolTip(*label).toStdString(), typed);
+    EXPECT_EQ(shownToolTip(*label).toStdString(), typed) << "shown again, unchanged";
+
+    QTest::keyClick(box(1), Qt::Key_Backspace);
+    QTest::keyClick(box(1), Qt::Key_Backspace);
+    EXPECT_EQ(shownToolTip(*label).toStdString(), summaryFor({30, 50, 1000, 450, 2000, 400, 25}));
+
+    // A box that gives no result: the tooltip says so rather than keep the last check.
+    box(1)->selectAll();
+    QTest::keyClick(box(1), Qt::Key_Delete);
+    EXPECT_EQ(shownToolTip(*label).toStdString(),
+              kMomentHint + "Check by strain compatibility: it does not apply: b is not positive.");
+}
+
+// An assistive technology that starts to listen after the window has recalculated gets the
+// description of the section as it stands at once, and each one after.
+TEST_F(WorkingWindowTest, AScreenReaderThatStartsListeningIsGivenTheDescriptionAtOnce) {
+    auto* label = window->findChild<QLabel*>(QStringLiteral("Label8"));
+    ASSERT_NE(label, nullptr);
+    box(6)->setText(QStringLiteral("240"));
+    const ScreenReaderListening listening;
+    const std::string now = checkSummary(recordOf({300, 50, 1000, 450, 2000, 240, 25}), false,
+                                         QLocale::system().decimalPoint().toStdString());
+    EXPECT_EQ(label->accessibleDescription().toStdString(), now);
+    box(7)->setText(QStringLiteral("30"));
+    EXPECT_EQ(label->accessibleDescription().toStdString(),
+              checkSummary(recordOf({300, 50, 1000, 450, 2000, 240, 30}), false,
+                           QLocale::system().decimalPoint().toStdString()));
 }
 
 TEST(CheckSummary, SaysWhereThereIsNoRatio) {
