@@ -34,6 +34,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -117,11 +118,20 @@ public:
             bareDurableSave();
         }
         for (QLineEdit* box : findChildren<QLineEdit*>()) {
-            connect(box, &QLineEdit::textChanged, this, [] { bareDurableSave(); });
+            connect(box, &QLineEdit::textChanged, this, [this] {
+                bareDurableSave();
+                showNextResults();
+            });
         }
     }
 
     QLineEdit* firstBox() const { return ui_.Text1; }
+
+    // Every edit then also shows the next of these moment and condition texts, in turn, as the
+    // program's window shows its results: the same visible work without the program's own.
+    void showResultsInTurn(std::vector<std::pair<QString, QString>> results) {
+        results_ = std::move(results);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -134,13 +144,25 @@ protected:
     }
 
 private:
+    void showNextResults() {
+        if (results_.empty()) {
+            return;
+        }
+        const auto& [moment, condition] = results_[next_++ % results_.size()];
+        ui_.Label8->setText(moment);
+        ui_.Label9->setText(condition);
+    }
+
     Ui::formPersegi ui_;
     QSvgRenderer drawing_;
+    std::vector<std::pair<QString, QString>> results_;
+    std::size_t next_ = 0;
 };
 
 // The ratios that the run ends with, once both halves of a pair have been measured.
 struct Ratios {
     double keystroke = 0;
+    double keystrokeWithResults = 0;
     double startUp = 0;
     double startUpMemory = 0;
 };
@@ -162,7 +184,9 @@ KeystrokeTimes keystroke(QLineEdit* box, bool appendDigit) {
 }
 
 // A keystroke of the program's window, with its analysis, labels and save, and between each two
-// of them one keystroke of the floor's window, whose every edit makes one bare durable save.
+// of them one keystroke of the floor's window, whose every edit makes one bare durable save, and
+// one of a second floor's, which also shows the texts that the program's window shows at that
+// keystroke: what the program adds over the toolkit for the same visible work.
 void BM_Keystroke(benchmark::State& state) {
     const ExampleDirectory directory;
     formPersegi window;
@@ -170,10 +194,21 @@ void BM_Keystroke(benchmark::State& state) {
     FloorWindow floor;
     showAndPaint(floor);
     auto* width = window.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    // The texts of the program's results after a digit is typed and after it is taken back.
+    std::vector<std::pair<QString, QString>> results;
+    for (const bool appendDigit : {true, false}) {
+        (void)keystroke(width, appendDigit);
+        results.emplace_back(window.findChild<QLabel*>(QStringLiteral("Label8"))->text(),
+                             window.findChild<QLabel*>(QStringLiteral("Label9"))->text());
+    }
+    FloorWindow floorWithResults;
+    floorWithResults.showResultsInTurn(results);
+    showAndPaint(floorWithResults);
     std::vector<double> cycles;
     std::vector<double> handlings;
     std::vector<double> floorCycles;
     std::vector<double> floorHandlings;
+    std::vector<double> withResultsCycles;
     bool appendDigit = true;
     for (auto _ : state) {
         const KeystrokeTimes times = keystroke(width, appendDigit);
@@ -184,6 +219,8 @@ void BM_Keystroke(benchmark::State& state) {
         const KeystrokeTimes floorTimes = keystroke(floor.firstBox(), appendDigit);
         floorCycles.push_back(microseconds(floorTimes.cycle));
         floorHandlings.push_back(microseconds(floorTimes.handling));
+        withResultsCycles.push_back(
+            microseconds(keystroke(floorWithResults.firstBox(), appendDigit).cycle));
         state.ResumeTiming();
         appendDigit = !appendDigit;
     }
@@ -191,8 +228,11 @@ void BM_Keystroke(benchmark::State& state) {
     reportSpread(state, handlings, "handling_");
     const double floorMedian = reportSpread(state, floorCycles, "floor_");
     reportSpread(state, floorHandlings, "floor_handling_");
+    const double withResultsMedian = reportSpread(state, withResultsCycles, "floor_results_");
     ratios.keystroke = median / floorMedian;
+    ratios.keystrokeWithResults = median / withResultsMedian;
     state.counters["ratio_to_floor"] = ratios.keystroke;
+    state.counters["ratio_to_floor_with_results"] = ratios.keystrokeWithResults;
 }
 BENCHMARK(BM_Keystroke)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -363,7 +403,9 @@ int main(int argc, char* argv[]) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (ratios.keystroke > 0) {
-        std::printf("keystroke: %.2f times the floor\n", ratios.keystroke);
+        std::printf("keystroke: %.2f times the floor, %.2f times the floor that shows the same "
+                    "results\n",
+                    ratios.keystroke, ratios.keystrokeWithResults);
     }
     if (ratios.startUp > 0) {
         std::printf("start-up from a fresh process: %.2f times the floor, peak memory %.2f "
