@@ -104,8 +104,11 @@ QPageSize pageSizeFor(const QLocale& locale) {
                                                                              : QPageSize::A4);
 }
 
-void paintSheet(QPagedPaintDevice& device, const Sheet& sheet) {
+bool paintSheet(QPagedPaintDevice& device, const Sheet& sheet) {
     QPainter painter(&device);
+    if (!painter.isActive()) {
+        return false;
+    }
     PageWriter page(device, painter);
     const QFont small = pageFont(8);
     const QFont body = pageFont(9.5);
@@ -135,6 +138,7 @@ void paintSheet(QPagedPaintDevice& device, const Sheet& sheet) {
             page.text(qText(line.text), font, en * indentOf(line.role), 1);
         }
     }
+    return painter.end();
 }
 
 std::optional<std::string> writeSheetPdf(const QString& path, const Sheet& sheet,
@@ -151,7 +155,9 @@ std::optional<std::string> writeSheetPdf(const QString& path, const Sheet& sheet
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         writer.setCreator(QStringLiteral("rcbeam " RCBEAM_VERSION));
         writer.setTitle(QStringLiteral("Calculation sheet"));
-        paintSheet(writer, sheet);
+        if (!paintSheet(writer, sheet)) {
+            return "the PDF could not be made";
+        }
     }
     return replaceFileAtomically(
         path.toStdString(),

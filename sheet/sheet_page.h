@@ -19,8 +19,10 @@ class QPagedPaintDevice;
 [[nodiscard]] QPageSize pageSizeFor(const QLocale& locale);
 
 // Lays the sheet out on the pages of a PDF writer or a printer: the text as text, the diagram
-// as vectors, a new page wherever the next line would not fit.
-void paintSheet(QPagedPaintDevice& device, const Sheet& sheet);
+// as vectors, a new page wherever the next line would not fit. Whether the device took it:
+// false where painting could not begin on it or not end (a printer gone, a print-to-file path
+// that cannot be written).
+[[nodiscard]] bool paintSheet(QPagedPaintDevice& device, const Sheet& sheet);
 
 // Writes the sheet as a PDF file, atomically, as default.txt is saved: an interrupted write
 // leaves the previous file or none. On failure, the reason in words.

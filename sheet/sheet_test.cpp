@@ -7,6 +7,7 @@
 #include "worked_examples.h"
 
 #include <QGuiApplication>
+#include <QPdfWriter>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -383,6 +384,21 @@ TEST(SheetPage, NeverReplacesTheParameterFileAndLeavesNoPartialPdf) {
     EXPECT_NE(writeSheetPdf(QStringLiteral("missing/sheet.pdf"), sheet, QPageSize(QPageSize::A4)),
               std::nullopt);
     EXPECT_FALSE(std::filesystem::exists("missing"));
+}
+
+// A device that cannot take the sheet, as a printer told to print to a file that cannot be
+// written, is told as such and not as printed.
+TEST(SheetPage, PaintingTellsWhetherTheDeviceTookTheSheet) {
+    const ScratchDirectory directory;
+    const Sheet sheet =
+        sheetOf(sheetInputOf(recordOf({300, 50, 1000, 450, 2000, 400, 25})), "header", ".");
+    QPdfWriter unwritable(QStringLiteral("missing/sheet.pdf"));
+    EXPECT_FALSE(paintSheet(unwritable, sheet));
+    {
+        QPdfWriter writable(QStringLiteral("sheet.pdf"));
+        EXPECT_TRUE(paintSheet(writable, sheet));
+    }
+    EXPECT_EQ(fileBytes("sheet.pdf").value_or("").substr(0, 5), "%PDF-");
 }
 
 } // namespace

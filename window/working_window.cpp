@@ -438,8 +438,9 @@ void WorkingWindow::askToPrint() {
     auto* dialog = new QPrintDialog(printer_.get(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
-        paintSheet(*printer_, sheet_);
-        status_->setText(tr("Sent to the printer"));
+        status_->setText(paintSheet(*printer_, sheet_)
+                             ? tr("Sent to the printer")
+                             : tr("The sheet could not be printed: the printer did not take it"));
     });
     dialog->open();
 }
