@@ -128,9 +128,15 @@ public:
     QLineEdit* firstBox() const { return ui_.Text1; }
 
     // Every edit then also shows the next of these moment and condition texts, in turn, as the
-    // program's window shows its results: the same visible work without the program's own.
-    void showResultsInTurn(std::vector<std::pair<QString, QString>> results) {
+    // program's window shows its results, in the fonts that the program's window has fitted:
+    // the same visible work without the program's own.
+    void showResultsInTurn(std::vector<std::pair<QString, QString>> results,
+                           const QWidget& program) {
         results_ = std::move(results);
+        setFont(program.font());
+        for (QLabel* label : {ui_.Label8, ui_.Label9}) {
+            label->setFont(program.findChild<QLabel*>(label->objectName())->font());
+        }
     }
 
 protected:
@@ -202,7 +208,7 @@ void BM_Keystroke(benchmark::State& state) {
                              window.findChild<QLabel*>(QStringLiteral("Label9"))->text());
     }
     FloorWindow floorWithResults;
-    floorWithResults.showResultsInTurn(results);
+    floorWithResults.showResultsInTurn(results, window);
     showAndPaint(floorWithResults);
     std::vector<double> cycles;
     std::vector<double> handlings;
