@@ -22,6 +22,7 @@
 
 #include <array>
 #include <limits>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -122,13 +123,25 @@ QString momentName(const QString& moment, bool shown) {
                  : formPersegi::tr("Nominal moment: no result");
 }
 
-// The colour that frame paints at a point inside it, over the back colour behind it: the style
-// may tint a frame's inside.
-QColor colourInside(QWidget& frame, QPoint at) {
-    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
-    pixel.fill(frame.palette().color(QPalette::Window));
-    frame.render(&pixel, QPoint(), QRegion(QRect(at, QSize(1, 1))), {});
-    return pixel.pixelColor(0, 0);
+// What frame paints, over the back colour behind it, without its children: the picture that a
+// control inside it lays under its own painting. The style may shade a frame's inside, most of
+// all near its title.
+QImage frameBehindChildren(QWidget& frame) {
+    const qreal scale = frame.devicePixelRatioF();
+    QImage picture(frame.size() * scale, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(frame.palette().color(QPalette::Window));
+    frame.render(&picture, QPoint(), QRegion(), {});
+    return picture;
+}
+
+// The part of a frame's picture under area, in the frame's coordinates.
+QImage pictureUnder(const QImage& frame, const QRect& area) {
+    const qreal scale = frame.devicePixelRatio();
+    QImage part = frame.copy(
+        QRectF(QPointF(area.topLeft()) * scale, QSizeF(area.size()) * scale).toAlignedRect());
+    part.setDevicePixelRatio(scale);
+    return part;
 }
 
 } // namespace
@@ -141,10 +154,11 @@ formPersegi::formPersegi(QWidget* parent)
     caption = windowTitle();
     placeOnScreen();
     useReadableColours();
-    fillBehindResults();
     liftLengthLimits();
     makeResultsSelectable();
     fitFonts();
+    // After the fonts: the frames' borders follow their titles' size.
+    fillBehindChangingControls();
     bindBoxes();
     ui->Text1->setFocus();
     attachWorking(*this);
@@ -170,14 +184,31 @@ void formPersegi::useReadableColours() {
     }
 }
 
-void formPersegi::fillBehindResults() {
-    // The result labels change at every keystroke; painted opaque in their frame's own colour,
-    // they spare the frame, its border and title, a repaint behind them.
+void formPersegi::fillBehindChangingControls() {
+    // The box typed in and both result labels change at every keystroke; painted opaque, over
+    // what their frame paints behind them, they spare the frame, whose border and title cost
+    // more to paint than all three, a repaint behind them. The boxes' rounded and smoothed edges
+    // show that picture through. It is kept in a colour role that neither a box nor a label
+    // paints with: the style draws a box's border in a shade of its Window colour.
+    std::map<QWidget*, QImage> frames;
+    const auto fillWithFrameBehind = [&frames](QWidget& control) {
+        QWidget* const frame = control.parentWidget();
+        auto picture = frames.find(frame);
+        if (picture == frames.end()) {
+            picture = frames.emplace(frame, frameBehindChildren(*frame)).first;
+        }
+        QPalette colours = control.palette();
+        colours.setBrush(QPalette::AlternateBase,
+                         QBrush(pictureUnder(picture->second, control.geometry())));
+        control.setPalette(colours);
+        control.setBackgroundRole(QPalette::AlternateBase);
+        control.setAutoFillBackground(true);
+    };
     for (QLabel* result : {ui->Label8, ui->Label9}) {
-        QPalette colours = result->palette();
-        colours.setColor(QPalette::Window, colourInside(*ui->Frame3, result->geometry().center()));
-        result->setPalette(colours);
-        result->setAutoFillBackground(true);
+        fillWithFrameBehind(*result);
+    }
+    for (const BoxBinding& binding : kBoxes) {
+        fillWithFrameBehind(*(ui.get()->*binding.box));
     }
 }
 
@@ -253,7 +284,7 @@ bool formPersegi::event(QEvent* event) {
     // A theme switched while the program runs brings new colours for the back and the texts.
     if (event->type() == QEvent::ApplicationPaletteChange) {
         useReadableColours();
-        fillBehindResults();
+        fillBehindChangingControls();
     }
     return QWidget::event(event);
 }

@@ -51,7 +51,7 @@ private:
 
     void placeOnScreen();
     void useReadableColours();
-    void fillBehindResults();
+    void fillBehindChangingControls();
     void liftLengthLimits();
     void fitFonts();
     void makeResultsSelectable();

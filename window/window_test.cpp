@@ -11,6 +11,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -501,6 +502,48 @@ TEST_F(WindowTest, TheResultsPaintAPlainLineUnlessASelectionIsBeingMadeOrKept) {
     EXPECT_EQ(shownCondition(), text(kOverReinforced));
     EXPECT_FALSE(condition->hasSelectedText());
     EXPECT_TRUE(plainLines()) << "after a new text";
+}
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(const QList<QWidget*>& watched) {
+        for (QWidget* widget : watched) {
+            widget->installEventFilter(this);
+        }
+    }
+    int paints(const QObject* widget) const { return counts.value(widget); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++counts[watched];
+        }
+        return false;
+    }
+
+private:
+    QHash<const QObject*, int> counts;
+};
+
+TEST_F(WindowTest, AKeystrokeRepaintsTheBoxAndTheResultsButNoFrame) {
+    start(kExampleFile);
+    QApplication::processEvents();
+    QList<QWidget*> watched{box(1), control<QLabel>(QStringLiteral("Label8")),
+                            control<QLabel>(QStringLiteral("Label9"))};
+    for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
+        watched.append(frame);
+    }
+    const PaintCounter counter(watched);
+    // 3000 is Over-Reinforced, 300 Under-Reinforced: every result text changes.
+    for (const Qt::Key key : {Qt::Key_0, Qt::Key_Backspace}) {
+        QTest::keyClick(box(1), key);
+        QApplication::processEvents();
+    }
+    for (QWidget* widget : watched) {
+        const bool frame = qobject_cast<QGroupBox*>(widget) != nullptr;
+        EXPECT_EQ(counter.paints(widget) > 0, !frame) << widget->objectName().toStdString();
+    }
 }
 
 TEST_F(WindowTest, ClosingSavesNothing) {
