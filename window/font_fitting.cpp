@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -23,24 +24,23 @@ bool laidOutAsDocument(const LabelTexts& use) {
     return use.selectable || use.label->textInteractionFlags() != Qt::NoTextInteraction;
 }
 
-// The share of font's size at which every text would just fit, were lengths and heights to
+// The share of font's size at which use's texts would just fit, were lengths and heights to
 // shrink in proportion to the size: where the search for the largest size that fits starts.
-qreal shareThatWouldFit(const QFont& font, const std::vector<LabelTexts>& uses) {
+// The longest text, first, stands for the rest: the share only says where the search starts,
+// not where it ends.
+qreal shareThatWouldFit(const QFont& font, const LabelTexts& use) {
     qreal share = 1;
-    for (const LabelTexts& use : uses) {
-        const QFontMetricsF metrics(font, use.label);
-        const QRectF room = textRoom(*use.label);
-        const qreal height = laidOutAsDocument(use)
-                                 ? std::max(metrics.height(), metrics.lineSpacing())
-                                 : metrics.height();
-        if (height > 0) {
-            share = std::min(share, room.height() / height);
-        }
-        for (const QString& text : use.texts) {
-            const qreal advance = metrics.horizontalAdvance(text);
-            if (advance > 0) {
-                share = std::min(share, room.width() / advance);
-            }
+    const QFontMetricsF metrics(font, use.label);
+    const QRectF room = textRoom(*use.label);
+    const qreal height = laidOutAsDocument(use) ? std::max(metrics.height(), metrics.lineSpacing())
+                                                : metrics.height();
+    if (height > 0) {
+        share = std::min(share, room.height() / height);
+    }
+    if (!use.texts.empty()) {
+        const qreal advance = metrics.horizontalAdvance(use.texts.front());
+        if (advance > 0) {
+            share = std::min(share, room.width() / advance);
         }
     }
     return std::max<qreal>(share, 0);
@@ -78,7 +78,11 @@ QRectF textRoom(const QLabel& label) {
 
 bool fitsOnOneLine(const QFontMetricsF& metrics, const QRectF& room, Qt::Alignment alignment,
                    const QString& text) {
+    // Each measurement lays the text out anew; a line too long needs no second one for its ink.
     const qreal advance = metrics.horizontalAdvance(text);
+    if (advance > room.width()) {
+        return false;
+    }
     qreal left = room.left();
     if (alignment & Qt::AlignHCenter) {
         left += (room.width() - advance) / 2;
@@ -93,11 +97,18 @@ bool fitsOnOneLine(const QFontMetricsF& metrics, const QRectF& room, Qt::Alignme
         top = room.bottom() - metrics.height();
     }
     const QRectF ink = metrics.tightBoundingRect(text).translated(left, top + metrics.ascent());
-    return advance <= room.width() && ink.left() >= room.left() && ink.right() <= room.right() &&
-           ink.top() >= room.top() && ink.bottom() <= room.bottom();
+    return ink.left() >= room.left() && ink.right() <= room.right() && ink.top() >= room.top() &&
+           ink.bottom() <= room.bottom();
 }
 
-QFont fontFittingLabels(QFont font, const std::vector<LabelTexts>& uses) {
+QFont fontFittingLabels(QFont font, std::vector<LabelTexts> uses) {
+    // A size that is too large shows first in the longest texts, and the check of a size stops
+    // at the first text that does not fit.
+    for (LabelTexts& use : uses) {
+        std::stable_sort(
+            use.texts.begin(), use.texts.end(),
+            [](const QString& one, const QString& other) { return one.size() > other.size(); });
+    }
     const qreal pixelsPerPoint =
         uses.empty() ? 96.0 / 72 : uses.front().label->logicalDpiY() / 72.0;
     const qreal smallest = kSmallestPixels / pixelsPerPoint;
@@ -120,7 +131,18 @@ QFont fontFittingLabels(QFont font, const std::vector<LabelTexts>& uses) {
     std::size_t tooLarge = 0;
     std::size_t fitting = sizes.size(); // past the end: only the smallest size is left
     if (sizes.size() > 1) {
-        const qreal proportional = sizes.front() * shareThatWouldFit(font, uses);
+        // The labels with the least room to spare come first, as the longest texts do.
+        std::vector<std::pair<qreal, LabelTexts>> byShare;
+        for (LabelTexts& use : uses) {
+            byShare.emplace_back(shareThatWouldFit(font, use), std::move(use));
+        }
+        std::stable_sort(byShare.begin(), byShare.end(), [](const auto& one, const auto& other) {
+            return one.first < other.first;
+        });
+        for (std::size_t use = 0; use < uses.size(); ++use) {
+            uses[use] = std::move(byShare[use].second);
+        }
+        const qreal proportional = sizes.front() * (byShare.empty() ? 1 : byShare.front().first);
         const auto guess = static_cast<std::size_t>(
             std::clamp<qreal>(std::ceil((sizes.front() - proportional) / kStepPoints), 1,
                               static_cast<qreal>(sizes.size() - 1)));

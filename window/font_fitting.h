@@ -36,7 +36,7 @@ struct LabelTexts {
 
 // font made smaller, a quarter point at a time, until each label shows each of its texts
 // whole in it; no smaller than a size that can still be read, where nothing larger fits.
-[[nodiscard]] QFont fontFittingLabels(QFont font, const std::vector<LabelTexts>& uses);
+[[nodiscard]] QFont fontFittingLabels(QFont font, std::vector<LabelTexts> uses);
 
 // The largest font, up to full, in which label shows text whole, as a document too where it is
 // selectable. The common case, a text that fits in full, costs one width measurement; only a
