@@ -157,8 +157,6 @@ formPersegi::formPersegi(QWidget* parent)
     liftLengthLimits();
     makeResultsSelectable();
     fitFonts();
-    // After the fonts: the frames' borders follow their titles' size.
-    fillBehindChangingControls();
     bindBoxes();
     ui->Text1->setFocus();
     attachWorking(*this);
@@ -271,6 +269,13 @@ void formPersegi::showPendingMessage() {
 }
 
 void formPersegi::paintEvent(QPaintEvent* event) {
+    // Once the window is first on screen, with the frames drawn and the style's pictures and
+    // fonts loaded for them, their pictures cost little; until then the frames paint behind.
+    if (!controlsFilled) {
+        controlsFilled = true;
+        QMetaObject::invokeMethod(this, &formPersegi::fillBehindChangingControls,
+                                  Qt::QueuedConnection);
+    }
     // A keystroke repaints only a box and the result labels, all clear of the drawing; the
     // renderer would walk every element of it just to have the painter clip them away.
     if (!event->region().intersects(kDrawingArea.toAlignedRect())) {

@@ -84,6 +84,8 @@ protected:
         window = std::make_unique<formPersegi>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // Once on screen, the window lays its frames' pictures under the controls.
+        QApplication::processEvents();
     }
 
     void expectReadable() {
