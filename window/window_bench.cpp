@@ -329,19 +329,31 @@ void BM_ProgramEmpty(benchmark::State& state) {
 void BM_ProgramOneLabel(benchmark::State& state) {
     processStartUp(state, kShowLabel);
 }
-// The program's window, each start followed by a start of the floor's, so that a change in the
-// machine's load falls on both.
+// The program's window, each start paired with a start of the floor's, so that a change in the
+// machine's load falls on both; which of the two goes first alternates, so that neither always
+// starts while the other's end is still being cleared away.
 void BM_ProgramFormPersegi(benchmark::State& state) {
     const ExampleDirectory directory;
     std::vector<double> samples;
     std::vector<double> floorSamples;
     std::vector<double> memory;
     std::vector<double> floorMemory;
+    bool floorFirst = false;
     for (auto _ : state) {
-        const auto child = startChild(kShowForm);
-        state.PauseTiming();
-        const auto floor = startChild(kShowFloor);
-        state.ResumeTiming();
+        std::optional<ChildStart> child;
+        std::optional<ChildStart> floor;
+        if (floorFirst) {
+            state.PauseTiming();
+            floor = startChild(kShowFloor);
+            state.ResumeTiming();
+            child = startChild(kShowForm);
+        } else {
+            child = startChild(kShowForm);
+            state.PauseTiming();
+            floor = startChild(kShowFloor);
+            state.ResumeTiming();
+        }
+        floorFirst = !floorFirst;
         if (!child || !floor) {
             state.SkipWithError("a child never showed its window");
             return;
@@ -352,9 +364,14 @@ void BM_ProgramFormPersegi(benchmark::State& state) {
         memory.push_back(child->peakKibibytes);
         floorMemory.push_back(floor->peakKibibytes);
     }
-    const double time = reportSpread(state, samples);
-    const double floorTime = reportSpread(state, floorSamples, "floor_");
-    ratios.startUp = time / floorTime;
+    // The median of the pairs' ratios: a pause of the disk or the machine falls on one pair.
+    std::vector<double> pairRatios;
+    for (std::size_t pair = 0; pair < samples.size(); ++pair) {
+        pairRatios.push_back(samples[pair] / floorSamples[pair]);
+    }
+    ratios.startUp = median(pairRatios);
+    reportSpread(state, samples);
+    reportSpread(state, floorSamples, "floor_");
     ratios.startUpMemory = median(memory) / median(floorMemory);
     state.counters["ratio_to_floor"] = ratios.startUp;
     state.counters["peak_KiB"] = median(memory);
