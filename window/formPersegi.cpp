@@ -188,6 +188,7 @@ void formPersegi::fillBehindChangingControls() {
     // more to paint than all three, a repaint behind them. The boxes' rounded and smoothed edges
     // show that picture through. It is kept in a colour role that neither a box nor a label
     // paints with: the style draws a box's border in a shade of its Window colour.
+    controlsFilled = true;
     std::map<QWidget*, QImage> frames;
     const auto fillWithFrameBehind = [&frames](QWidget& control) {
         QWidget* const frame = control.parentWidget();
@@ -269,13 +270,6 @@ void formPersegi::showPendingMessage() {
 }
 
 void formPersegi::paintEvent(QPaintEvent* event) {
-    // Once the window is first on screen, with the frames drawn and the style's pictures and
-    // fonts loaded for them, their pictures cost little; until then the frames paint behind.
-    if (!controlsFilled) {
-        controlsFilled = true;
-        QMetaObject::invokeMethod(this, &formPersegi::fillBehindChangingControls,
-                                  Qt::QueuedConnection);
-    }
     // A keystroke repaints only a box and the result labels, all clear of the drawing; the
     // renderer would walk every element of it just to have the painter clip them away.
     if (!event->region().intersects(kDrawingArea.toAlignedRect())) {
@@ -289,7 +283,9 @@ bool formPersegi::event(QEvent* event) {
     // A theme switched while the program runs brings new colours for the back and the texts.
     if (event->type() == QEvent::ApplicationPaletteChange) {
         useReadableColours();
-        fillBehindChangingControls();
+        if (controlsFilled) {
+            fillBehindChangingControls();
+        }
     }
     return QWidget::event(event);
 }
@@ -330,6 +326,11 @@ void formPersegi::Form_Load() {
 }
 
 void formPersegi::TextChange(const BoxBinding& binding) {
+    // Not at start, when every frame is painted whole anyway: at the first edit on screen,
+    // when the style has its pictures and fonts for the frames and their pictures cost little.
+    if (!controlsFilled && isVisible()) {
+        fillBehindChangingControls();
+    }
     QLineEdit* const box = ui.get()->*binding.box;
     const std::optional<double> value = parseNumber(box->text().toStdString());
     if (!value) {

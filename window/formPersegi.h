@@ -79,6 +79,6 @@ private:
     WindowNotice* notice = nullptr; // made the first time a message must stay inside the window
     // Set from a failed save until the next one succeeds: the user is told once per streak.
     bool saveFailing = false;
-    // Whether the box and result labels paint over their frames' pictures, or soon will.
+    // Whether the boxes and result labels paint over their frames' pictures.
     bool controlsFilled = false;
 };

@@ -380,7 +380,7 @@ void BM_ProgramFormPersegi(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramEmpty)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramOneLabel)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProgramFormPersegi)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramFormPersegi)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The child's side of startChild.
 int showOneWindow(std::string_view mode) {

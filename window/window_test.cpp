@@ -528,6 +528,11 @@ private:
 
 TEST_F(WindowTest, AKeystrokeRepaintsTheBoxAndTheResultsButNoFrame) {
     start(kExampleFile);
+    // The first edit draws each frame once more, into the picture that its controls lay under
+    // themselves from then on.
+    QTest::keyClick(box(1), Qt::Key_End);
+    QTest::keyClick(box(1), Qt::Key_0);
+    QTest::keyClick(box(1), Qt::Key_Backspace);
     QApplication::processEvents();
     QList<QWidget*> watched{box(1), control<QLabel>(QStringLiteral("Label8")),
                             control<QLabel>(QStringLiteral("Label9"))};

@@ -84,7 +84,11 @@ protected:
         window = std::make_unique<formPersegi>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        // Once on screen, the window lays its frames' pictures under the controls.
+        // The first edit lays the frames' pictures under the controls; this one leaves the
+        // section as it was.
+        auto* width = window->findChild<QLineEdit*>(QStringLiteral("Text1"));
+        QTest::keyClick(width, Qt::Key_0);
+        QTest::keyClick(width, Qt::Key_Backspace);
         QApplication::processEvents();
     }
 
