@@ -19,6 +19,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QWindow>
@@ -26,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -106,7 +108,9 @@ void bareDurableSave() {
 }
 
 // The floor: the widgets, texts and drawing of the program's window, with the eight saves that
-// its load handling makes before it shows, and none of its fonts, bindings or analysis.
+// its load handling makes before it shows, and none of its fonts, bindings or analysis. Its
+// boxes show the example section's values and its result labels the example's result, as the
+// program's window shows them at start.
 class FloorWindow : public QWidget {
 public:
     FloorWindow() {
@@ -114,6 +118,16 @@ public:
         drawing_.load(QStringLiteral(":/section.svg"));
         ui_.setupUi(this);
         setGeometry(233, 175, 427, 328);
+        const QStringList values =
+            QString::fromStdString(kExampleFile)
+                .split(QRegularExpression(QStringLiteral("[,\\r\\n]+")), Qt::SkipEmptyParts);
+        const std::array<QLineEdit*, 7> boxes{ui_.Text1, ui_.Text2, ui_.Text3, ui_.Text4,
+                                              ui_.Text5, ui_.Text6, ui_.Text7};
+        for (std::size_t box = 0; box < boxes.size() && box < std::size_t(values.size()); ++box) {
+            boxes[box]->setText(values[qsizetype(box)]);
+        }
+        ui_.Label8->setText(QStringLiteral("327.45"));
+        ui_.Label9->setText(QStringLiteral("Under-Reinforced Section"));
         for (int save = 0; save < 8; ++save) {
             bareDurableSave();
         }
