@@ -16,20 +16,12 @@
 
 namespace {
 
-std::string mm(double value, std::string_view separator) {
-    return fixedText(value, 2, separator) + " mm";
-}
-
-std::string kN(double value, std::string_view separator) {
-    return fixedText(value, 2, separator) + " kN";
-}
-
 std::string forceLabel(const DiagramForce& force, std::string_view separator) {
-    return force.name + " = " + kN(force.kN, separator);
+    return force.name + " = " + kilonewtonsText(force.kN, separator);
 }
 
 std::string leverArmLabel(const DiagramLeverArm& arm, std::string_view separator) {
-    return arm.name + " = " + mm(arm.bottom - arm.top, separator);
+    return arm.name + " = " + millimetresText(arm.bottom - arm.top, separator);
 }
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -153,16 +145,16 @@ std::vector<std::string> diagramDescription(const std::optional<DiagramGeometry>
     }
     const DiagramGeometry& g = *geometry;
     std::vector<std::string> lines{
-        "The section to scale, " + mm(g.b, separator) + " wide, from the compression face to " +
-            mm(g.drawnDepth, separator) +
+        "The section to scale, " + millimetresText(g.b, separator) +
+            " wide, from the compression face to " + millimetresText(g.drawnDepth, separator) +
             "; the total depth is not an input, so the part below d is schematic.",
-        "Compression bars, A's = " + inputText(g.AsPrime, separator) + " mm², at d' = " +
-            mm(g.dPrime, separator) + "; tension bars, As = " + inputText(g.As, separator) +
-            " mm², at d = " + mm(g.d, separator) + ".",
+        "Compression bars, A's = " + inputText(g.AsPrime, separator) +
+            " mm², at d' = " + millimetresText(g.dPrime, separator) + "; tension bars, As = " +
+            inputText(g.As, separator) + " mm², at d = " + millimetresText(g.d, separator) + ".",
     };
     const std::string checkAxis =
         g.checkC ? "Neutral axis by the check of strain compatibility at c check = " +
-                       mm(*g.checkC, separator) + "."
+                       millimetresText(*g.checkC, separator) + "."
                  : std::string();
     if (!g.a) {
         if (g.checkC) {
@@ -171,9 +163,10 @@ std::vector<std::string> diagramDescription(const std::optional<DiagramGeometry>
         lines.emplace_back("No stress block and no forces: the analysis gave no result.");
         return lines;
     }
-    std::string block = "Stress block 0.85 fc over a = " + mm(*g.a, separator);
+    std::string block = "Stress block 0.85 fc over a = " + millimetresText(*g.a, separator);
     if (g.c) {
-        block += "; neutral axis at c = a / β1 = " + mm(*g.c, separator) + " (derived)";
+        block +=
+            "; neutral axis at c = a / β1 = " + millimetresText(*g.c, separator) + " (derived)";
     }
     lines.push_back(block + ".");
     if (g.checkC) {
@@ -183,7 +176,7 @@ std::vector<std::string> diagramDescription(const std::optional<DiagramGeometry>
     for (const DiagramForce& force : g.forces) {
         forces.push_back(forceLabel(force, separator) +
                          (pushes(force) ? " compression" : " tension") + " at " +
-                         mm(force.depth, separator));
+                         millimetresText(force.depth, separator));
     }
     lines.push_back("Forces: " + joined(forces) + ".");
     std::vector<std::string> arms;
@@ -209,7 +202,7 @@ DiagramLayout diagramLayout(const DiagramGeometry& g, const QRectF& area,
     layout.compressionBarsY = level(g.dPrime);
     layout.tensionBarsY = level(g.d);
     layout.barRadius = std::clamp(0.03 * layout.section.width(), 1.5, 5.0);
-    layout.widthLabel = "b = " + mm(g.b, separator);
+    layout.widthLabel = "b = " + millimetresText(g.b, separator);
     if (g.a) {
         const double blockDepth = std::clamp(*g.a, 0.0, g.drawnDepth);
         layout.stressBlock =

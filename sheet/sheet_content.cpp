@@ -62,8 +62,8 @@ protected:
     std::string in(double value) const { return operand(inputText(value, sep_)); }
     std::string num(double value) const { return operand(fixedText(value, 2, sep_)); }
     std::string kN(double newtons) const { return operand(fixedText(newtons / 1000, 2, sep_)); }
-    std::string mm(double value) const { return fixedText(value, 2, sep_) + " mm"; }
-    std::string force(double newtons) const { return fixedText(newtons / 1000, 2, sep_) + " kN"; }
+    std::string mm(double value) const { return millimetresText(value, sep_); }
+    std::string force(double newtons) const { return kilonewtonsText(newtons / 1000, sep_); }
     std::string moment(double value) const { return formatMoment(value, sep_) + " kN-m"; }
 
     std::string_view sep_;

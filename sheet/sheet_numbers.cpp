@@ -59,3 +59,11 @@ std::pair<std::string, std::string> comparedTexts(double left, double right, int
 std::string inputText(double value, std::string_view separator) {
     return withSeparator(formatNumber(value), separator);
 }
+
+std::string millimetresText(double millimetres, std::string_view separator) {
+    return fixedText(millimetres, 2, separator) + " mm";
+}
+
+std::string kilonewtonsText(double kilonewtons, std::string_view separator) {
+    return fixedText(kilonewtons, 2, separator) + " kN";
+}

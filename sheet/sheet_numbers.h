@@ -13,5 +13,9 @@
 [[nodiscard]] std::pair<std::string, std::string>
 comparedTexts(double left, double right, int decimals, std::string_view separator);
 
+// A depth or a force as the sheet prints it with its unit: two decimals, then " mm" or " kN".
+[[nodiscard]] std::string millimetresText(double millimetres, std::string_view separator);
+[[nodiscard]] std::string kilonewtonsText(double kilonewtons, std::string_view separator);
+
 // A box's text for an input value, with the regional separator in place of the point.
 [[nodiscard]] std::string inputText(double value, std::string_view separator);

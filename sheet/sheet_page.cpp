@@ -168,7 +168,7 @@ int writeSheetOfParameterFile(const QString& path) {
     SectionParameters record{};
     if (const auto problem = bacaData(record)) {
         std::fprintf(stderr, "rcbeam: %s\n", problem->message().c_str());
-        return 2;
+        return kSheetNotWritten;
     }
     const SheetInput input = sheetInputOf(record);
     if (auto reason = writeSheetPdf(path, currentSheet(input), pageSizeFor(QLocale::system()))) {
@@ -176,11 +176,11 @@ int writeSheetOfParameterFile(const QString& path) {
                                  QFileInfo(path).absoluteFilePath().toStdString(),
                                  std::move(*reason)};
         std::fprintf(stderr, "rcbeam: %s\n", error.message().c_str());
-        return 2;
+        return kSheetNotWritten;
     }
     if (!input.result) {
         std::fprintf(stderr, "rcbeam: the section gives no result; the sheet says why.\n");
-        return 1;
+        return kSheetWrittenWithoutResult;
     }
-    return 0;
+    return kSheetWritten;
 }

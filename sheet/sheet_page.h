@@ -29,7 +29,11 @@ class QPagedPaintDevice;
 [[nodiscard]] std::optional<std::string> writeSheetPdf(const QString& path, const Sheet& sheet,
                                                        const QPageSize& pageSize);
 
+// The exit statuses of the command line's sheet.
+inline constexpr int kSheetWritten = 0;
+inline constexpr int kSheetWrittenWithoutResult = 1;
+inline constexpr int kSheetNotWritten = 2; // default.txt unread, or the PDF not written
+
 // The command line's sheet: the section in default.txt as a PDF file; default.txt is only
-// read. 0 when written, 1 when written but the section gives no result, 2 when default.txt
-// cannot be read or the PDF cannot be written, with the message on standard error.
+// read. Returns one of the statuses above, with any message on standard error.
 [[nodiscard]] int writeSheetOfParameterFile(const QString& path);
