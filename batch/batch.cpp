@@ -4,6 +4,7 @@
 
 #include "parameter_file.h"
 #include "parameter_text.h"
+#include "platform.h"
 
 #include <dragonbox/dragonbox.h>
 
@@ -678,17 +679,10 @@ std::size_t ScheduleRun::heldBytes() const {
 
 namespace {
 
-// Every byte, unless the system refuses; the reason then.
-std::optional<std::string> writeAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return systemReason(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+// Every byte on standard output, unless the system refuses; the reason then.
+std::optional<std::string> writtenToStandardOutput(std::string_view bytes) {
+    if (const std::error_code failure = platform::writeAll(STDOUT_FILENO, bytes)) {
+        return failure.message();
     }
     return std::nullopt;
 }
@@ -709,7 +703,7 @@ int batchMode(const std::string& file, const BatchOptions& options) {
         return kNothingProcessed;
     }
     ScheduleRun run(sourceName, options,
-                    [](std::string_view bytes) { return writeAll(STDOUT_FILENO, bytes); });
+                    [](std::string_view bytes) { return writtenToStandardOutput(bytes); });
     std::optional<std::string> readFailure;
     std::vector<char> buffer(kOutputChunk);
     for (;;) {

@@ -49,6 +49,8 @@ linkStatus(const char* path);
 [[nodiscard]] std::variant<OpenFile, std::error_code>
 createLockedFile(const std::string& path, std::optional<std::filesystem::perms> permissions);
 [[nodiscard]] std::error_code writeAll(const OpenFile& file, std::string_view bytes);
+// The same for a descriptor that stays open, such as standard output.
+[[nodiscard]] std::error_code writeAll(int handle, std::string_view bytes);
 // Returns once the bytes are on the disk; a file system that cannot sync counts as synced.
 [[nodiscard]] std::error_code syncData(const OpenFile& file);
 

@@ -114,8 +114,12 @@ createLockedFile(const std::string& path, std::optional<std::filesystem::perms> 
 }
 
 std::error_code writeAll(const OpenFile& file, std::string_view bytes) {
+    return writeAll(file.handle(), bytes);
+}
+
+std::error_code writeAll(int handle, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t count = ::write(file.handle(), bytes.data(), bytes.size());
+        const ssize_t count = ::write(handle, bytes.data(), bytes.size());
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
