@@ -1,5 +1,6 @@
 #include "font_fitting.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -62,6 +63,14 @@ bool allFit(const QFont& font, const std::vector<LabelTexts>& uses) {
             return fitsOnOneLine(metrics, room, use.label->alignment(), text);
         });
     });
+}
+
+QStringList installedFamilies(QStringList families) {
+    const QStringList installed = QFontDatabase::families();
+    QStringList found = families;
+    found.removeIf(
+        [&](const QString& family) { return !installed.contains(family, Qt::CaseInsensitive); });
+    return found.isEmpty() ? families : found;
 }
 
 QRectF textRoom(const QLabel& label) {

@@ -23,6 +23,11 @@ class QFontMetricsF;
 [[nodiscard]] bool fitsOnOneLine(const QFontMetricsF& metrics, const QRectF& room,
                                  Qt::Alignment alignment, const QString& text);
 
+// The families of the list that are installed, in its order; the whole list where none is, so
+// that the toolkit's own fallback still chooses. The toolkit asks the font configuration about
+// every family it does not know, which costs more than loading the font it then finds.
+[[nodiscard]] QStringList installedFamilies(QStringList families);
+
 // A label and every text it may be asked to show; selectable where the label lays its text out
 // as a document at times, while it can be selected, so that it must fit that way too.
 struct LabelTexts {

@@ -223,8 +223,9 @@ void formPersegi::fitFonts() {
     // A form stores whole point sizes only, and Arial Black is missing on most Linux desktops;
     // the list falls back to the heaviest sans-serif faces that Debian ships.
     QFont moment = ui->Label8->font();
-    moment.setFamilies({QStringLiteral("Arial Black"), QStringLiteral("Noto Sans Black"),
-                        QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")});
+    moment.setFamilies(
+        installedFamilies({QStringLiteral("Arial Black"), QStringLiteral("Noto Sans Black"),
+                           QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")}));
     moment.setStyleHint(QFont::SansSerif);
     moment.setPointSizeF(kMomentPointSize);
     moment.setWeight(QFont::Bold);

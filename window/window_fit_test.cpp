@@ -12,6 +12,7 @@
 #include "section_records.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -287,6 +289,24 @@ TEST_F(FitTest, SearchFindsTheSizeOfAWalkFromTheTop) {
             EXPECT_EQ(fontFittingLabels(font, use).pointSizeF(), walked);
         }
     }
+}
+
+TEST(InstalledFamilies, KeepTheInstalledInTheirOrderOrTheWholeListWhereNoneIs) {
+    const QStringList installed = QFontDatabase::families();
+    ASSERT_GE(installed.size(), 2);
+    const QString missing = QStringLiteral("No Such Family 4e1f");
+    const QString first = installed.front();
+    const QString last = installed.back();
+    EXPECT_EQ(installedFamilies({missing, last, missing, first}), QStringList({last, first}));
+    // Font names are matched without regard to case, as the toolkit matches them.
+    const auto lettered =
+        std::find_if(installed.begin(), installed.end(),
+                     [](const QString& family) { return family != family.toUpper(); });
+    ASSERT_NE(lettered, installed.end());
+    EXPECT_EQ(installedFamilies({missing, lettered->toUpper()}),
+              QStringList({lettered->toUpper()}));
+    EXPECT_EQ(installedFamilies({missing, QStringLiteral("Nor This One")}),
+              QStringList({missing, QStringLiteral("Nor This One")}));
 }
 
 TEST_F(FitTest, BoxesAndFrameTitlesHoldTheirText) {
