@@ -147,9 +147,24 @@ public:
     void showResultsInTurn(std::vector<std::pair<QString, QString>> results,
                            const QWidget& program) {
         results_ = std::move(results);
-        setFont(program.font());
-        for (QLabel* label : {ui_.Label8, ui_.Label9}) {
-            label->setFont(program.findChild<QLabel*>(label->objectName())->font());
+        showInFonts(fittedFonts(program));
+    }
+
+    // The window's font, then the moment's and the condition's, as the program's window has
+    // them once it has fitted them.
+    static QStringList fittedFonts(const QWidget& program) {
+        return {program.font().toString(),
+                program.findChild<QLabel*>(QStringLiteral("Label8"))->font().toString(),
+                program.findChild<QLabel*>(QStringLiteral("Label9"))->font().toString()};
+    }
+
+    void showInFonts(const QStringList& fonts) {
+        const std::array<QWidget*, 3> shownIn{this, ui_.Label8, ui_.Label9};
+        for (std::size_t index = 0; index < shownIn.size(); ++index) {
+            QFont font;
+            if (index < std::size_t(fonts.size()) && font.fromString(fonts[qsizetype(index)])) {
+                shownIn[index]->setFont(font);
+            }
         }
     }
 
@@ -184,9 +199,13 @@ struct Ratios {
     double keystroke = 0;
     double keystrokeWithResults = 0;
     double startUp = 0;
+    double startUpInFittedFonts = 0;
     double startUpMemory = 0;
 };
 Ratios ratios;
+
+// The fonts that the program's window fits at this setting, for the floor that starts in them.
+QStringList programFonts;
 
 // One keystroke in the box, alternately typing a digit after its text and deleting it again, so
 // that every keystroke is a full cycle; it ends once the changed widgets are painted. The time
@@ -290,6 +309,8 @@ BENCHMARK(BM_WindowFormPersegi)->Iterations(200)->UseManualTime()->Unit(benchmar
 constexpr const char* kShowEmpty = "--show-empty-window";
 constexpr const char* kShowLabel = "--show-window-with-one-label";
 constexpr const char* kShowFloor = "--show-floor-window";
+// Followed by the three fonts of FloorWindow::fittedFonts.
+constexpr const char* kShowFloorInFonts = "--show-floor-window-in-fonts";
 constexpr const char* kShowForm = "--show-formPersegi";
 
 // From starting a program to its window on screen, as the user waits for it: this program run
@@ -300,11 +321,12 @@ struct ChildStart {
     double microseconds = 0;
     double peakKibibytes = 0;
 };
-std::optional<ChildStart> startChild(const char* mode) {
+std::optional<ChildStart> startChild(const char* mode, const QStringList& arguments = {}) {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     const Clock::time_point start = Clock::now();
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+    child.start(QCoreApplication::applicationFilePath(),
+                QStringList{QString::fromLatin1(mode)} + arguments);
     if (!child.waitForReadyRead(30000)) {
         return std::nullopt;
     }
@@ -343,51 +365,65 @@ void BM_ProgramEmpty(benchmark::State& state) {
 void BM_ProgramOneLabel(benchmark::State& state) {
     processStartUp(state, kShowLabel);
 }
+// The median of the pairs' ratios: a pause of the disk or the machine falls on one pair.
+double medianRatio(const std::vector<double>& samples, const std::vector<double>& floorSamples) {
+    std::vector<double> pairRatios;
+    for (std::size_t pair = 0; pair < samples.size(); ++pair) {
+        pairRatios.push_back(samples[pair] / floorSamples[pair]);
+    }
+    return median(pairRatios);
+}
+
 // The program's window, each start paired with a start of the floor's, so that a change in the
 // machine's load falls on both; which of the two goes first alternates, so that neither always
-// starts while the other's end is still being cleared away.
+// starts while the other's end is still being cleared away. A second floor starts in the fonts
+// that the program fits, and so loads the same font sizes: set against it, the program shows
+// what its own work costs, the search for those sizes included, beside what the sizes cost.
 void BM_ProgramFormPersegi(benchmark::State& state) {
     const ExampleDirectory directory;
     std::vector<double> samples;
     std::vector<double> floorSamples;
+    std::vector<double> inFontsSamples;
     std::vector<double> memory;
     std::vector<double> floorMemory;
     bool floorFirst = false;
     for (auto _ : state) {
         std::optional<ChildStart> child;
         std::optional<ChildStart> floor;
-        if (floorFirst) {
+        std::optional<ChildStart> inFonts;
+        const auto startFloors = [&] {
             state.PauseTiming();
             floor = startChild(kShowFloor);
+            inFonts = startChild(kShowFloorInFonts, programFonts);
             state.ResumeTiming();
+        };
+        if (floorFirst) {
+            startFloors();
             child = startChild(kShowForm);
         } else {
             child = startChild(kShowForm);
-            state.PauseTiming();
-            floor = startChild(kShowFloor);
-            state.ResumeTiming();
+            startFloors();
         }
         floorFirst = !floorFirst;
-        if (!child || !floor) {
+        if (!child || !floor || !inFonts) {
             state.SkipWithError("a child never showed its window");
             return;
         }
         state.SetIterationTime(child->microseconds / 1e6);
         samples.push_back(child->microseconds);
         floorSamples.push_back(floor->microseconds);
+        inFontsSamples.push_back(inFonts->microseconds);
         memory.push_back(child->peakKibibytes);
         floorMemory.push_back(floor->peakKibibytes);
     }
-    // The median of the pairs' ratios: a pause of the disk or the machine falls on one pair.
-    std::vector<double> pairRatios;
-    for (std::size_t pair = 0; pair < samples.size(); ++pair) {
-        pairRatios.push_back(samples[pair] / floorSamples[pair]);
-    }
-    ratios.startUp = median(pairRatios);
+    ratios.startUp = medianRatio(samples, floorSamples);
+    ratios.startUpInFittedFonts = medianRatio(samples, inFontsSamples);
     reportSpread(state, samples);
     reportSpread(state, floorSamples, "floor_");
+    reportSpread(state, inFontsSamples, "floor_in_fonts_");
     ratios.startUpMemory = median(memory) / median(floorMemory);
     state.counters["ratio_to_floor"] = ratios.startUp;
+    state.counters["ratio_to_floor_in_fonts"] = ratios.startUpInFittedFonts;
     state.counters["peak_KiB"] = median(memory);
     state.counters["floor_peak_KiB"] = median(floorMemory);
     state.counters["memory_ratio_to_floor"] = ratios.startUpMemory;
@@ -397,12 +433,14 @@ BENCHMARK(BM_ProgramOneLabel)->Iterations(40)->UseManualTime()->Unit(benchmark::
 BENCHMARK(BM_ProgramFormPersegi)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The child's side of startChild.
-int showOneWindow(std::string_view mode) {
+int showOneWindow(std::string_view mode, const QStringList& fonts) {
     std::unique_ptr<QWidget> window;
     if (mode == kShowForm) {
         window = std::make_unique<formPersegi>();
-    } else if (mode == kShowFloor) {
-        window = std::make_unique<FloorWindow>();
+    } else if (mode == kShowFloor || mode == kShowFloorInFonts) {
+        auto floor = std::make_unique<FloorWindow>();
+        floor->showInFonts(fonts);
+        window = std::move(floor);
     } else {
         window = std::make_unique<QWidget>();
         window->resize(427, 328);
@@ -424,10 +462,11 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    const std::string_view mode = argc == 2 ? argv[1] : "";
+    const std::string_view mode = argc >= 2 ? argv[1] : "";
     QApplication application(argc, argv);
-    if (mode == kShowEmpty || mode == kShowLabel || mode == kShowFloor || mode == kShowForm) {
-        return showOneWindow(mode);
+    if (mode == kShowEmpty || mode == kShowLabel || mode == kShowFloor || mode == kShowForm ||
+        mode == kShowFloorInFonts) {
+        return showOneWindow(mode, QApplication::arguments().mid(2));
     }
     // The first window of a process pays for loading fonts and the style once; the in-process
     // figures are for a warm process, so neither of them carries that.
@@ -435,6 +474,7 @@ int main(int argc, char* argv[]) {
         const ExampleDirectory directory;
         formPersegi warmUp;
         showAndPaint(warmUp);
+        programFonts = FloorWindow::fittedFonts(warmUp);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -445,9 +485,9 @@ int main(int argc, char* argv[]) {
                     ratios.keystroke, ratios.keystrokeWithResults);
     }
     if (ratios.startUp > 0) {
-        std::printf("start-up from a fresh process: %.2f times the floor, peak memory %.2f "
-                    "times\n",
-                    ratios.startUp, ratios.startUpMemory);
+        std::printf("start-up from a fresh process: %.2f times the floor, %.2f times the floor "
+                    "in the program's fonts, peak memory %.2f times\n",
+                    ratios.startUp, ratios.startUpInFittedFonts, ratios.startUpMemory);
     }
     return 0;
 }
