@@ -10,6 +10,7 @@
 #include "file_pin.h"
 #include "formPersegi.h"
 #include "scratch_directory.h"
+#include "section.h"
 #include "section_records.h"
 #include "ui_formPersegi.h"
 
@@ -19,7 +20,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QWindow>
@@ -118,16 +118,19 @@ public:
         drawing_.load(QStringLiteral(":/section.svg"));
         ui_.setupUi(this);
         setGeometry(233, 175, 427, 328);
-        const QStringList values =
-            QString::fromStdString(kExampleFile)
-                .split(QRegularExpression(QStringLiteral("[,\\r\\n]+")), Qt::SkipEmptyParts);
+        // The example file's fields, split at its commas and line ends.
+        QString fields = QString::fromStdString(kExampleFile);
+        fields.replace(QLatin1Char('\r'), QLatin1Char(','))
+            .replace(QLatin1Char('\n'), QLatin1Char(','));
+        const QStringList values = fields.split(QLatin1Char(','), Qt::SkipEmptyParts);
         const std::array<QLineEdit*, 7> boxes{ui_.Text1, ui_.Text2, ui_.Text3, ui_.Text4,
                                               ui_.Text5, ui_.Text6, ui_.Text7};
         for (std::size_t box = 0; box < boxes.size() && box < std::size_t(values.size()); ++box) {
             boxes[box]->setText(values[qsizetype(box)]);
         }
         ui_.Label8->setText(QStringLiteral("327.45"));
-        ui_.Label9->setText(QStringLiteral("Under-Reinforced Section"));
+        ui_.Label9->setText(
+            QString::fromUtf8(kUnderReinforced.data(), qsizetype(kUnderReinforced.size())));
         for (int save = 0; save < 8; ++save) {
             bareDurableSave();
         }
