@@ -228,7 +228,10 @@ KeystrokeTimes keystroke(QLineEdit* box, bool appendDigit) {
 // A keystroke of the program's window, with its analysis, labels and save, and between each two
 // of them one keystroke of the floor's window, whose every edit makes one bare durable save, and
 // one of a second floor's, which also shows the texts that the program's window shows at that
-// keystroke: what the program adds over the toolkit for the same visible work.
+// keystroke: what the program adds over the toolkit for the same visible work. The two floors
+// swap places at every turn, so that the program's keystroke and the floor's each follow the
+// second floor's as often: any keystroke that follows that one, whose repaint is the largest,
+// measures about a tenth of a millisecond slower.
 void BM_Keystroke(benchmark::State& state) {
     const ExampleDirectory directory;
     formPersegi window;
@@ -252,17 +255,28 @@ void BM_Keystroke(benchmark::State& state) {
     std::vector<double> floorHandlings;
     std::vector<double> withResultsCycles;
     bool appendDigit = true;
+    const auto floorKeystroke = [&] {
+        const KeystrokeTimes floorTimes = keystroke(floor.firstBox(), appendDigit);
+        floorCycles.push_back(microseconds(floorTimes.cycle));
+        floorHandlings.push_back(microseconds(floorTimes.handling));
+    };
+    const auto withResultsKeystroke = [&] {
+        withResultsCycles.push_back(
+            microseconds(keystroke(floorWithResults.firstBox(), appendDigit).cycle));
+    };
     for (auto _ : state) {
         const KeystrokeTimes times = keystroke(width, appendDigit);
         state.SetIterationTime(std::chrono::duration<double>(times.cycle).count());
         cycles.push_back(microseconds(times.cycle));
         handlings.push_back(microseconds(times.handling));
         state.PauseTiming();
-        const KeystrokeTimes floorTimes = keystroke(floor.firstBox(), appendDigit);
-        floorCycles.push_back(microseconds(floorTimes.cycle));
-        floorHandlings.push_back(microseconds(floorTimes.handling));
-        withResultsCycles.push_back(
-            microseconds(keystroke(floorWithResults.firstBox(), appendDigit).cycle));
+        if (appendDigit) {
+            floorKeystroke();
+            withResultsKeystroke();
+        } else {
+            withResultsKeystroke();
+            floorKeystroke();
+        }
         state.ResumeTiming();
         appendDigit = !appendDigit;
     }
