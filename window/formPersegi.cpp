@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QWindow>
 
 #include <array>
 #include <limits>
@@ -188,7 +189,19 @@ void formPersegi::fillBehindChangingControls() {
     // more to paint than all three, a repaint behind them. The boxes' rounded and smoothed edges
     // show that picture through. It is kept in a colour role that neither a box nor a label
     // paints with: the style draws a box's border in a shade of its Window colour.
+    if (!controlsFilled) {
+        // The pictures are drawn at one screen's scale; on a screen of another, they would not
+        // match the frames around the controls.
+        if (const QWindow* const shown = window()->windowHandle()) {
+            connect(shown, &QWindow::screenChanged, this, [this] {
+                if (devicePixelRatioF() != picturesScale) {
+                    fillBehindChangingControls();
+                }
+            });
+        }
+    }
     controlsFilled = true;
+    picturesScale = devicePixelRatioF();
     std::map<QWidget*, QImage> frames;
     const auto fillWithFrameBehind = [&frames](QWidget& control) {
         QWidget* const frame = control.parentWidget();

@@ -3,6 +3,7 @@
 // switched while it runs.
 
 #include "formPersegi.h"
+#include "frames_behind.h"
 #include "readable_colours.h"
 #include "scratch_directory.h"
 #include "section_records.h"
@@ -19,8 +20,6 @@
 
 #include <memory>
 #include <ostream>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -55,22 +54,6 @@ double strongestContrast(const QImage& image, const QRect& area, const QColor& b
         }
     }
     return strongest;
-}
-
-// The smallest rectangle that holds every pixel where the two images differ.
-QRect differingPixels(const QImage& one, const QImage& other) {
-    if (one.size() != other.size()) {
-        return one.rect().united(other.rect());
-    }
-    QRect differing;
-    for (int y = 0; y < one.height(); ++y) {
-        for (int x = 0; x < one.width(); ++x) {
-            if (one.pixel(x, y) != other.pixel(x, y)) {
-                differing |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return differing;
 }
 
 class ThemeTest : public ::testing::TestWithParam<Theme> {
@@ -148,24 +131,10 @@ protected:
         // The boxes paint their own back too. With every frame painting behind its controls
         // instead, and the controls' colours as their frame gives them, not one pixel of the
         // window may differ.
-        std::vector<std::pair<QWidget*, QPalette>> filled;
-        for (QWidget* control : window->findChildren<QWidget*>()) {
-            if (control->autoFillBackground() && !control->isWindow()) {
-                filled.emplace_back(control, control->palette());
-                QPalette colours = control->palette();
-                const QPalette::ColorRole role = control->backgroundRole();
-                colours.setBrush(role, control->parentWidget()->palette().brush(role));
-                control->setPalette(colours);
-                control->setAutoFillBackground(false);
-            }
-        }
-        EXPECT_EQ(filled.size(), 9U) << "the seven boxes and the two result labels";
-        const QImage framesBehind = window->grab().toImage();
-        for (const auto& [control, colours] : filled) {
-            control->setPalette(colours);
-            control->setAutoFillBackground(true);
-        }
-        EXPECT_EQ(differingPixels(framesBehind, image), QRect());
+        const FramesBehind framesBehind = drawnWithFramesBehind(*window);
+        EXPECT_EQ(framesBehind.controlsThatPaintTheirBack, 9U)
+            << "the seven boxes and the two result labels";
+        EXPECT_EQ(differingPixels(framesBehind.image, image), QRect());
         auto* box = window->findChild<QLineEdit*>(QStringLiteral("Text1"));
         EXPECT_GE(strongestContrast(image, inWindow("Text1").adjusted(3, 3, -3, -3),
                                     box->palette().color(QPalette::Base)),
