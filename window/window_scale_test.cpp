@@ -1,6 +1,6 @@
 // The window moved between screens of different scales: the boxes and the result labels paint
 // over pictures of their frames, which must be drawn at the scale of the screen the window is
-// on, or the window shows them blurred there.
+// on, or they no longer match the frames around them.
 
 #include "formPersegi.h"
 #include "frames_behind.h"
