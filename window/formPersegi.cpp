@@ -189,18 +189,17 @@ void formPersegi::fillBehindChangingControls() {
     // more to paint than all three, a repaint behind them. The boxes' rounded and smoothed edges
     // show that picture through. It is kept in a colour role that neither a box nor a label
     // paints with: the style draws a box's border in a shade of its Window colour.
-    if (!controlsFilled) {
+    if (!picturesScale) {
         // The pictures are drawn at one screen's scale; on a screen of another, they would not
         // match the frames around the controls.
         if (const QWindow* const shown = window()->windowHandle()) {
             connect(shown, &QWindow::screenChanged, this, [this] {
-                if (devicePixelRatioF() != picturesScale) {
+                if (devicePixelRatioF() != *picturesScale) {
                     fillBehindChangingControls();
                 }
             });
         }
     }
-    controlsFilled = true;
     picturesScale = devicePixelRatioF();
     std::map<QWidget*, QImage> frames;
     const auto fillWithFrameBehind = [&frames](QWidget& control) {
@@ -297,7 +296,7 @@ bool formPersegi::event(QEvent* event) {
     // A theme switched while the program runs brings new colours for the back and the texts.
     if (event->type() == QEvent::ApplicationPaletteChange) {
         useReadableColours();
-        if (controlsFilled) {
+        if (picturesScale) {
             fillBehindChangingControls();
         }
     }
@@ -342,7 +341,7 @@ void formPersegi::Form_Load() {
 void formPersegi::TextChange(const BoxBinding& binding) {
     // Not at start, when every frame is painted whole anyway: at the first edit on screen,
     // when the style has its pictures and fonts for the frames and their pictures cost little.
-    if (!controlsFilled && isVisible()) {
+    if (!picturesScale && isVisible()) {
         fillBehindChangingControls();
     }
     QLineEdit* const box = ui.get()->*binding.box;

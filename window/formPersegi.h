@@ -79,8 +79,7 @@ private:
     WindowNotice* notice = nullptr; // made the first time a message must stay inside the window
     // Set from a failed save until the next one succeeds: the user is told once per streak.
     bool saveFailing = false;
-    // Whether the boxes and result labels paint over their frames' pictures, and the screen
-    // scale the pictures are drawn at.
-    bool controlsFilled = false;
-    qreal picturesScale = 0;
+    // The screen scale of the frames' pictures that the boxes and result labels paint over;
+    // none until they are made.
+    std::optional<qreal> picturesScale;
 };
