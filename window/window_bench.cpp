@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -197,12 +198,19 @@ private:
     std::size_t next_ = 0;
 };
 
+// A median ratio and the range that holds it with 95 % confidence.
+struct RatioEstimate {
+    double median = 0;
+    double low = 0;
+    double high = 0;
+};
+
 // The ratios that the run ends with, once both halves of a pair have been measured.
 struct Ratios {
     double keystroke = 0;
     double keystrokeWithResults = 0;
-    double startUp = 0;
-    double startUpInFittedFonts = 0;
+    RatioEstimate startUp;
+    RatioEstimate startUpInFittedFonts;
     double startUpMemory = 0;
 };
 Ratios ratios;
@@ -382,13 +390,24 @@ void BM_ProgramEmpty(benchmark::State& state) {
 void BM_ProgramOneLabel(benchmark::State& state) {
     processStartUp(state, kShowLabel);
 }
-// The median of the pairs' ratios: a pause of the disk or the machine falls on one pair.
-double medianRatio(const std::vector<double>& samples, const std::vector<double>& floorSamples) {
+// The median of the pairs' ratios: a pause of the disk or the machine falls on one pair. Single
+// starts vary by a tenth and more, so the median of a run is itself only known within a range;
+// low and high are the pairs' ratios at the ranks that hold the median between them with 95 %
+// confidence, whatever the spread's shape (a binomial count of the ratios below the median).
+RatioEstimate medianRatio(const std::vector<double>& samples,
+                          const std::vector<double>& floorSamples) {
     std::vector<double> pairRatios;
     for (std::size_t pair = 0; pair < samples.size(); ++pair) {
         pairRatios.push_back(samples[pair] / floorSamples[pair]);
     }
-    return median(pairRatios);
+    std::sort(pairRatios.begin(), pairRatios.end());
+    const double count = static_cast<double>(pairRatios.size());
+    const double reach = 0.98 * std::sqrt(count);
+    const auto atRank = [&](double rank) {
+        return pairRatios[static_cast<std::size_t>(std::clamp(rank, 0.0, count - 1))];
+    };
+    return {median(pairRatios), atRank(std::floor(count / 2 - reach) - 1),
+            atRank(std::ceil(count / 2 + reach))};
 }
 
 // The program's window, each start paired with a start of the floor's, so that a change in the
@@ -439,15 +458,17 @@ void BM_ProgramFormPersegi(benchmark::State& state) {
     reportSpread(state, floorSamples, "floor_");
     reportSpread(state, inFontsSamples, "floor_in_fonts_");
     ratios.startUpMemory = median(memory) / median(floorMemory);
-    state.counters["ratio_to_floor"] = ratios.startUp;
-    state.counters["ratio_to_floor_in_fonts"] = ratios.startUpInFittedFonts;
+    state.counters["ratio_to_floor"] = ratios.startUp.median;
+    state.counters["ratio_to_floor_low"] = ratios.startUp.low;
+    state.counters["ratio_to_floor_high"] = ratios.startUp.high;
+    state.counters["ratio_to_floor_in_fonts"] = ratios.startUpInFittedFonts.median;
     state.counters["peak_KiB"] = median(memory);
     state.counters["floor_peak_KiB"] = median(floorMemory);
     state.counters["memory_ratio_to_floor"] = ratios.startUpMemory;
 }
 BENCHMARK(BM_ProgramEmpty)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramOneLabel)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProgramFormPersegi)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramFormPersegi)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The child's side of startChild.
 int showOneWindow(std::string_view mode, const QStringList& fonts) {
@@ -501,10 +522,13 @@ int main(int argc, char* argv[]) {
                     "results\n",
                     ratios.keystroke, ratios.keystrokeWithResults);
     }
-    if (ratios.startUp > 0) {
-        std::printf("start-up from a fresh process: %.2f times the floor, %.2f times the floor "
-                    "in the program's fonts, peak memory %.2f times\n",
-                    ratios.startUp, ratios.startUpInFittedFonts, ratios.startUpMemory);
+    if (ratios.startUp.median > 0) {
+        std::printf("start-up from a fresh process: %.3f times the floor (%.3f to %.3f at 95 %% "
+                    "confidence), %.3f times the floor in the program's fonts (%.3f to %.3f), "
+                    "peak memory %.2f times\n",
+                    ratios.startUp.median, ratios.startUp.low, ratios.startUp.high,
+                    ratios.startUpInFittedFonts.median, ratios.startUpInFittedFonts.low,
+                    ratios.startUpInFittedFonts.high, ratios.startUpMemory);
     }
     return 0;
 }
