@@ -50,8 +50,11 @@ TEST(ScaleTest, TheFramesPicturesFollowTheWindowToAScreenOfAnotherScale) {
     ASSERT_EQ(window.devicePixelRatioF(), 2);
     const QImage onSharp = window.grab().toImage();
     EXPECT_EQ(onSharp.devicePixelRatio(), 2);
-    EXPECT_EQ(differingPixels(drawnWithFramesBehind(window).image, onSharp), QRect())
-        << "on the screen of scale 2";
+    // Without pictures under the controls the two drawings would agree whatever their scale.
+    const FramesBehind framesBehind = drawnWithFramesBehind(window);
+    EXPECT_EQ(framesBehind.controlsThatPaintTheirBack, 9U)
+        << "the seven boxes and the two result labels";
+    EXPECT_EQ(differingPixels(framesBehind.image, onSharp), QRect()) << "on the screen of scale 2";
 
     window.move(plain->geometry().topLeft() + QPoint(233, 175));
     QApplication::processEvents();
