@@ -406,7 +406,7 @@ RatioEstimate medianRatio(const std::vector<double>& samples,
     const auto atRank = [&](double rank) {
         return pairRatios[static_cast<std::size_t>(std::clamp(rank, 0.0, count - 1))];
     };
-    return {median(pairRatios), atRank(std::floor(count / 2 - reach) - 1),
+    return {pairRatios[pairRatios.size() / 2], atRank(std::floor(count / 2 - reach) - 1),
             atRank(std::ceil(count / 2 + reach))};
 }
 
