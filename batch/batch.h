@@ -78,10 +78,6 @@ bool appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
 // blanks at an end, which many readers would drop), quotes doubled.
 void appendCsvField(std::string& out, std::string_view text);
 
-// The shortest digits that read back as the same double; plain decimal form from 0.0001 up to
-// 1e15, exponent form beyond.
-void appendNumber(std::string& out, double value);
-
 // How a run over a schedule ended.
 struct BatchOutcome {
     int status = kEveryRowHasAResult;

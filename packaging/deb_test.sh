@@ -44,7 +44,11 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$out/root/usr/share/man
 [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
 
 if command -v lintian >/dev/null; then
-    lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" ||
+    # The spelling check reads the executable's strings, where the compiler keeps a short text as
+    # eight-byte pieces of the instructions that write it ("in colum" + "ns"), so that it reports
+    # words cut in two; the texts themselves are in the sources and in the tests.
+    lintian --pedantic --display-info --fail-on error,warning,info,pedantic \
+        --suppress-tags spelling-error-in-binary "$deb" ||
         fail "lintian reports the tags above"
 else
     echo "lintian is not installed: the package's lint is not checked"

@@ -1,4 +1,6 @@
 #include "parameter_file.h"
+
+#include "field_value.h"
 #include "parameter_text.h"
 #include "platform.h"
 
@@ -77,10 +79,6 @@ std::string withFullStop(std::string text) {
         text += '.';
     }
     return text;
-}
-
-std::string quoted(const std::string& detail) {
-    return detail.empty() ? std::string() : " (\"" + detail + "\")";
 }
 
 // What a save replaces: the path itself, or the end of its chain of symbolic links, so that a
@@ -180,15 +178,6 @@ void removeLeftoversIn(const fs::path& directory) {
 
 } // namespace
 
-std::string valueFaultText(std::string_view name, StorageError::Kind kind,
-                           const std::string& excerpt) {
-    std::string text(name);
-    if (kind == StorageError::Kind::OutOfRange) {
-        return text + quoted(excerpt) + " is too large for a number.";
-    }
-    return text + (excerpt.empty() ? " is empty." : quoted(excerpt) + " is not a number.");
-}
-
 std::string StorageError::message() const {
     const std::string reading = "Cannot read " + path + ": ";
     const std::string value = "value " + std::to_string(valueNumber);
@@ -207,8 +196,9 @@ std::string StorageError::message() const {
                                    : std::to_string(valuesFound) + " values") +
                ", seven are needed.";
     case Kind::NotANumber:
+        return reading + valueFaultText(value, FieldFault::NotANumber, detail);
     case Kind::OutOfRange:
-        return reading + valueFaultText(value, kind, detail);
+        return reading + valueFaultText(value, FieldFault::OutOfRange, detail);
     case Kind::NotWritten:
         return "Cannot write " + path + ": " +
                withFullStop(detail.empty() ? "it could not be replaced" : detail);

@@ -27,12 +27,6 @@ struct StorageError {
     std::string message() const;
 };
 
-// What is wrong with one value that is NotANumber or OutOfRange, as a sentence that the messages
-// share: name says which value ("value 3"), excerpt is the field as excerptOf gives it, empty
-// for an empty field. For example: value 3 ("12abc") is not a number.
-[[nodiscard]] std::string valueFaultText(std::string_view name, StorageError::Kind kind,
-                                         const std::string& excerpt);
-
 // Fills all seven fields of the record from "default.txt" in the current working directory, in
 // the order b, dPrime, AsPrime, d, As, fy, fc; on failure leaves the record exactly as it was.
 [[nodiscard]] std::optional<StorageError> bacaData(SectionParameters& record);
