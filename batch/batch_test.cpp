@@ -1,4 +1,5 @@
 #include "batch.h"
+#include "csv_cells.h"
 #include "worked_examples.h"
 
 #include <gtest/gtest.h>

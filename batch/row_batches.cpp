@@ -1,32 +1,13 @@
 #include "row_batches.h"
 
+#include "batch_platform.h"
+
 #include <algorithm>
 #include <utility>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
-namespace {
-
-// The processors this process may run on: fewer than the machine has under taskset or in a
-// container given a few of them, where more threads than processors only take turns.
-unsigned processorsAtHand() {
-#ifdef __linux__
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-        return static_cast<unsigned>(CPU_COUNT(&allowed));
-    }
-#endif
-    return std::thread::hardware_concurrency();
-}
-
-} // namespace
-
 BatchThreads BatchThreads::forThisMachine() {
     BatchThreads threads;
-    const unsigned processors = processorsAtHand();
+    const unsigned processors = batch_platform::processorsAtHand();
     threads.workers = processors > 1 ? std::min(processors, 4U) : 0;
     return threads;
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+// The operating-system services that the batch mode needs beyond standard C++: the schedule's
+// bytes from a file or standard input, the results to standard output, and the processors the
+// process may use. They live behind this interface, in one file per system, so that a port
+// replaces that one file.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace batch_platform {
+
+// A schedule open for reading, closed with the object unless it is standard input.
+class ScheduleSource {
+public:
+    // The file, or standard input for "-"; the system's reason where it cannot be opened.
+    [[nodiscard]] static std::variant<ScheduleSource, std::string> open(const std::string& file);
+    ScheduleSource(ScheduleSource&& other) noexcept;
+    ScheduleSource& operator=(ScheduleSource&&) = delete;
+    ScheduleSource(const ScheduleSource&) = delete;
+    ScheduleSource& operator=(const ScheduleSource&) = delete;
+    ~ScheduleSource();
+
+    // The next bytes, at most size of them, none at the end of the input; the system's reason
+    // where reading failed.
+    [[nodiscard]] std::variant<std::size_t, std::string> read(char* buffer, std::size_t size);
+
+private:
+    explicit ScheduleSource(int handle, bool owned) : handle_(handle), owned_(owned) {}
+    int handle_;
+    bool owned_;
+};
+
+// Every byte on standard output, unless the system refuses; the reason then.
+[[nodiscard]] std::optional<std::string> writeToStandardOutput(std::string_view bytes);
+
+// The processors this process may run on: fewer than the machine has under taskset or in a
+// container given a few of them, where more threads than processors only take turns.
+[[nodiscard]] unsigned processorsAtHand();
+
+} // namespace batch_platform

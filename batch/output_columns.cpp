@@ -1,0 +1,176 @@
+#include "output_columns.h"
+
+#include "csv_cells.h"
+#include "shortest_number.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace {
+
+using W = AnalysisWorking;
+
+std::string_view conditionOf(const RowOutcome& row) {
+    return row.result ? row.result->condition : std::string_view();
+}
+
+void finalDepthCell(const RowOutcome& row, std::string& out) {
+    if (row.result) {
+        appendNumber(out, row.result->a);
+    }
+}
+
+void momentCell(const RowOutcome& row, std::string& out) {
+    if (row.result) {
+        appendNumber(out, row.result->Mn);
+    }
+}
+
+// The condition is one of four texts: each is made a CSV field once, not on every row.
+void conditionCell(const RowOutcome& row, std::string& out) {
+    static const auto kFields = [] {
+        std::array<std::pair<std::string_view, std::string>, 4> fields;
+        std::size_t i = 0;
+        for (const std::string_view text :
+             {kUnderReinforced, kOverReinforced, kBothYielding, kOneYields}) {
+            fields[i].first = text;
+            appendCsvField(fields[i].second, text);
+            ++i;
+        }
+        return fields;
+    }();
+    const std::string_view condition = conditionOf(row);
+    for (const auto& [text, field] : kFields) {
+        // The analysis hands on the texts themselves, so the same address is the common match.
+        if ((condition.data() == text.data() && condition.size() == text.size()) ||
+            condition == text) {
+            out += field;
+            return;
+        }
+    }
+    appendCsvField(out, condition);
+}
+
+void noteCell(const RowOutcome& row, std::string& out) {
+    if (row.note.empty()) {
+        return;
+    }
+    appendCsvField(out, row.note);
+}
+
+// A quantity of the working, shown only where its step ran and the row has a result: the steps
+// of a row without one may have run on values that led nowhere.
+template <std::optional<double> AnalysisWorking::*Field>
+void workingCell(const RowOutcome& row, std::string& out) {
+    if (row.result && row.working.*Field) {
+        appendNumber(out, *(row.working.*Field));
+    }
+}
+
+constexpr OutputColumn kResultColumns[] = {
+    {"a (mm)", finalDepthCell},
+    {"Mn (kN-m)", momentCell},
+    {"condition", conditionCell},
+};
+
+constexpr OutputColumn kWorkingColumns[] = {
+    {"beta1", workingCell<&W::beta1>},
+    {"K (N/mm)", workingCell<&W::K>},
+    {"a2 (mm)", workingCell<&W::a2>},
+    {"Cs2 (N)", workingCell<&W::Cs2>},
+    {"aLimComp (mm)", workingCell<&W::aLimComp>},
+    {"aBal (mm)", workingCell<&W::aBal>},
+    {"a5 (mm)", workingCell<&W::a5>},
+    {"Cs5 (N)", workingCell<&W::Cs5>},
+    {"a7 (mm)", workingCell<&W::a7>},
+    {"Cc (N)", workingCell<&W::Cc>},
+    {"a9 (mm)", workingCell<&W::a9>},
+    {"a10 (mm)", workingCell<&W::a10>},
+    {"T (N)", workingCell<&W::T>},
+    {"Ts (N)", workingCell<&W::Ts>},
+};
+
+const StrainCheck* checkOf(const RowOutcome& row) {
+    return row.check ? std::get_if<StrainCheck>(&*row.check) : nullptr;
+}
+
+void checkMomentCell(const RowOutcome& row, std::string& out) {
+    if (const StrainCheck* check = checkOf(row)) {
+        appendNumber(out, check->Mn);
+    }
+}
+
+void checkDepthCell(const RowOutcome& row, std::string& out) {
+    if (const StrainCheck* check = checkOf(row)) {
+        appendNumber(out, check->c);
+    }
+}
+
+void checkRatioCell(const RowOutcome& row, std::string& out) {
+    const StrainCheck* check = checkOf(row);
+    if (check && row.result) {
+        if (const auto ratio = checkRatio(row.result->Mn, *check)) {
+            appendNumber(out, *ratio);
+        }
+    }
+}
+
+constexpr OutputColumn kCheckColumns[] = {
+    {"Mn check (kN-m)", checkMomentCell},
+    {"c check (mm)", checkDepthCell},
+    {"check ratio", checkRatioCell},
+};
+
+constexpr OutputColumn kNoteColumn[] = {{"note", noteCell}};
+
+// The groups of added columns in their order. A group that an option adds names the option;
+// a new option's columns go in as one more line before the note.
+struct ColumnGroup {
+    bool BatchOptions::*enabledBy; // null: always there
+    std::span<const OutputColumn> columns;
+};
+
+constexpr ColumnGroup kColumnGroups[] = {
+    {nullptr, kResultColumns},
+    {&BatchOptions::working, kWorkingColumns},
+    {&BatchOptions::check, kCheckColumns},
+    {nullptr, kNoteColumn},
+};
+
+} // namespace
+
+std::vector<OutputColumn> outputColumns(const BatchOptions& options) {
+    std::vector<OutputColumn> columns;
+    for (const ColumnGroup& group : kColumnGroups) {
+        if (group.enabledBy == nullptr || options.*group.enabledBy) {
+            columns.insert(columns.end(), group.columns.begin(), group.columns.end());
+        }
+    }
+    return columns;
+}
+
+bool appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
+               std::span<const OutputColumn> columns, RowOutcome& outcome, std::string& out) {
+    outcomeOfRow(row, layout, outcome);
+    if (const auto text = textWrittenAsItStood(row, layout.columnCount)) {
+        out += *text;
+    } else {
+        for (std::size_t column = 0; column < layout.columnCount; ++column) {
+            if (column != 0) {
+                out += ',';
+            }
+            if (column < row.keptCount()) {
+                appendCsvField(out, row.field(column));
+            }
+        }
+    }
+    for (const OutputColumn& column : columns) {
+        out += ',';
+        column.appendCell(outcome, out);
+    }
+    out += "\r\n";
+    return outcome.result.has_value();
+}

@@ -1,0 +1,78 @@
+#include "batch_platform.h"
+
+#include "platform.h"
+
+#include <cerrno>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+namespace batch_platform {
+
+namespace {
+
+std::string systemReason(int error) {
+    return std::generic_category().message(error);
+}
+
+} // namespace
+
+std::variant<ScheduleSource, std::string> ScheduleSource::open(const std::string& file) {
+    if (file == "-") {
+        return ScheduleSource(STDIN_FILENO, false);
+    }
+    const int handle = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) {
+        return systemReason(errno);
+    }
+    return ScheduleSource(handle, true);
+}
+
+ScheduleSource::ScheduleSource(ScheduleSource&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), owned_(std::exchange(other.owned_, false)) {}
+
+ScheduleSource::~ScheduleSource() {
+    if (owned_) {
+        ::close(handle_);
+    }
+}
+
+std::variant<std::size_t, std::string> ScheduleSource::read(char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t count = ::read(handle_, buffer, size);
+        if (count >= 0) {
+            return static_cast<std::size_t>(count);
+        }
+        if (errno != EINTR) {
+            return systemReason(errno);
+        }
+    }
+}
+
+std::optional<std::string> writeToStandardOutput(std::string_view bytes) {
+    // Through the storage's one write loop, which also serves a descriptor it does not own.
+    if (const std::error_code failure = platform::writeAll(STDOUT_FILENO, bytes)) {
+        return failure.message();
+    }
+    return std::nullopt;
+}
+
+unsigned processorsAtHand() {
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+#endif
+    return std::thread::hardware_concurrency();
+}
+
+} // namespace batch_platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "schedule_layout.h"
+#include "schedule_reader.h"
+#include "section.h"
+#include "strain_check.h"
+
+#include <optional>
+#include <string>
+
+// Everything a row of the schedule comes to; the output columns are made from it.
+struct RowOutcome {
+    std::optional<AnalysisResult> result;
+    // Asked for by the run: filling the whole working costs more than the analysis itself, so
+    // without it only the final depth is kept, and the working only where a row has no result
+    // (its note names the failed step).
+    bool withWorking = false;
+    AnalysisWorking working;
+    std::string note; // empty when the row has a result, unless the check does not apply
+    // Asked for by the run: the check costs more than the analysis, so it runs only where its
+    // columns are written.
+    bool withCheck = false;
+    std::optional<StrainCheckOutcome> check; // with withCheck, for a row whose values were read
+};
+
+// The outcome of one row of a schedule with the given layout.
+void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOutcome& outcome);

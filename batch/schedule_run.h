@@ -1,0 +1,75 @@
+#pragma once
+
+#include "output_columns.h"
+#include "row_batches.h"
+#include "row_outcome.h"
+#include "schedule_layout.h"
+#include "schedule_reader.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The exit statuses of a batch run.
+inline constexpr int kEveryRowHasAResult = 0;
+inline constexpr int kSomeRowsLackAResult = 1;
+inline constexpr int kNothingProcessed = 2;
+
+// Output is handed on in pieces of about this size.
+inline constexpr std::size_t kOutputChunk = std::size_t{64} << 10;
+
+// How a run over a schedule ended.
+struct BatchOutcome {
+    int status = kEveryRowHasAResult;
+    std::size_t rows = 0;              // data rows written
+    std::size_t rowsWithoutResult = 0; // of them
+    std::string failure;               // why nothing (more) could be processed, for status 2
+};
+
+// One pass over a schedule, fed as its bytes arrive; the result CSV goes to write as it is made,
+// in pieces, so that memory stays the same however long the schedule is. write gives the
+// system's reason when the bytes could not be written. The rows of a long schedule are made on
+// worker threads while it is read on; the output is the same byte for byte, and write is called
+// on the thread that feeds the run.
+class ScheduleRun {
+public:
+    using Write = std::function<std::optional<std::string>(std::string_view bytes)>;
+
+    ScheduleRun(std::string sourceName, const BatchOptions& options, Write write,
+                const BatchThreads& threads = BatchThreads::forThisMachine());
+    ~ScheduleRun();
+    ScheduleRun(const ScheduleRun&) = delete;
+    ScheduleRun& operator=(const ScheduleRun&) = delete;
+
+    // False once the run has failed, when there is no use in reading on.
+    bool feed(std::string_view bytes);
+    // The end of the input, or of reading it where readFailure gives the system's reason.
+    [[nodiscard]] BatchOutcome finish(const std::optional<std::string>& readFailure = {});
+    // What the run holds besides its fixed buffers, for the fuzzer's check that it stays small.
+    std::size_t heldBytes() const;
+
+private:
+    void onRecord(const ScheduleRecord& record);
+    void onHeader(const ScheduleRecord& header);
+    void onRow(const ScheduleRecord& row);
+    void onRowsWritten(std::string_view out, std::size_t rows, std::size_t rowsWithoutResult);
+    void finishRows();
+    void flushIfFull();
+    void flush();
+    void fail(std::string failure);
+
+    std::string sourceName_;
+    std::vector<OutputColumn> columns_;
+    BatchThreads threads_;
+    Write write_;
+    ScheduleReader reader_;
+    std::optional<ScheduleLayout> layout_;
+    RowOutcome outcome_;
+    std::string out_;
+    BatchOutcome result_;
+    std::unique_ptr<RowBatches> batches_; // from the header on
+};
