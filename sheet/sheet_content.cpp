@@ -535,12 +535,23 @@ SheetSection assumptionsSection() {
 } // namespace
 
 SheetInput sheetInputOf(const SectionParameters& section, std::string notice) {
+    if (!notice.empty()) {
+        SheetInput input;
+        input.section = section;
+        input.notice = std::move(notice);
+        return input;
+    }
+    return sheetInputOf(analysedSection(section));
+}
+
+SheetInput sheetInputOf(const SectionAnalysis& analysis, std::string notice) {
     SheetInput input;
-    input.section = section;
+    input.section = analysis.section;
     input.notice = std::move(notice);
     if (input.notice.empty()) {
-        input.result = analyseSection(section, input.working);
-        input.check = checkByStrainCompatibility(section);
+        input.working = analysis.working;
+        input.result = analysis.result;
+        input.check = analysis.check;
     }
     return input;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "section.h"
+#include "section_analysis.h"
 #include "section_diagram.h"
 #include "strain_check.h"
 
@@ -22,6 +23,8 @@ struct SheetInput {
 // Runs the analysis, with its working, and the check by strain compatibility for the section;
 // with a notice, runs nothing.
 [[nodiscard]] SheetInput sheetInputOf(const SectionParameters& section, std::string notice = {});
+// The same from a recalculation that has run them; with a notice, takes only the section.
+[[nodiscard]] SheetInput sheetInputOf(const SectionAnalysis& analysis, std::string notice = {});
 
 // What a line is, for the indentation and the type face of each way of showing the sheet.
 enum class LineRole {

@@ -160,8 +160,17 @@ formPersegi::formPersegi(QWidget* parent)
     fitFonts();
     bindBoxes();
     ui->Text1->setFocus();
-    attachWorking(*this);
+    attachWorking();
     Form_Load();
+}
+
+void formPersegi::attachWorking() {
+    QList<QLineEdit*> boxes;
+    for (const BoxBinding& binding : kBoxes) {
+        boxes.append(ui.get()->*binding.box);
+    }
+    auto* hooks = new WorkingHooks(*this, boxes, *ui->Label8, *ui->Label9);
+    connect(this, &formPersegi::recalculated, hooks, &WorkingHooks::follow);
 }
 
 void formPersegi::placeOnScreen() {
@@ -355,8 +364,9 @@ void formPersegi::TextChange(const BoxBinding& binding) {
 }
 
 void formPersegi::Hitung(const QString& notice) {
-    const std::optional<AnalysisResult> result =
-        notice.isEmpty() ? analyseSection(record) : std::nullopt;
+    const SectionAnalysis analysis =
+        notice.isEmpty() ? analysedSection(record) : SectionAnalysis{record, {}, {}, {}};
+    const std::optional<AnalysisResult>& result = analysis.result;
     if (result) {
         const std::string separator = QLocale::system().decimalPoint().toStdString();
         showOnResultLabels(QString::fromStdString(formatMoment(result->Mn, separator)),
@@ -365,7 +375,7 @@ void formPersegi::Hitung(const QString& notice) {
     } else {
         showOnResultLabels({}, notice.isEmpty() ? noResultNotice(record) : notice);
     }
-    emit recalculated(record, notice);
+    emit recalculated(analysis, notice);
 }
 
 // moment empty: no result.

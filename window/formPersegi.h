@@ -2,7 +2,7 @@
 
 #include "descriptor_reserve.h"
 #include "parameter_file.h"
-#include "section.h"
+#include "section_analysis.h"
 
 #include <QFont>
 #include <QMessageBox>
@@ -35,8 +35,9 @@ public:
     void showPendingMessage();
 
 signals:
-    // After every recalculation, with the notice shown instead of a result, if any.
-    void recalculated(const SectionParameters& record, const QString& notice);
+    // After every recalculation: the record with the design's result, its working and the
+    // check, each found once, or only the record with the notice shown instead of a result.
+    void recalculated(const SectionAnalysis& analysis, const QString& notice);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,6 +57,8 @@ private:
     void fitFonts();
     void makeResultsSelectable();
     void bindBoxes();
+    // The context menus, shortcuts and tooltip that lead to the working.
+    void attachWorking();
 
     void Form_Load();
     void TextChange(const BoxBinding& binding);

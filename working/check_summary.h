@@ -1,6 +1,6 @@
 #pragma once
 
-#include "section.h"
+#include "section_analysis.h"
 
 #include <QAccessible>
 #include <QObject>
@@ -11,18 +11,17 @@
 
 class QLabel;
 
-// What the main window says of the check by strain compatibility beside its moment, for the
-// section of a recalculation: the check's moment and the ratio of the design's to it, with the
-// caution where the design's is well above. notice: the main window showed a notice instead of
-// a result.
-[[nodiscard]] std::string checkSummary(const SectionParameters& section, bool notice,
+// What the main window says of the check by strain compatibility beside its moment, for a
+// recalculation: the check's moment and the ratio of the design's to it, with the caution where
+// the design's is well above. notice: the main window showed a notice instead of a result.
+[[nodiscard]] std::string checkSummary(const SectionAnalysis& analysis, bool notice,
                                        std::string_view separator);
 
 // The moment label's tooltip, the hint and then the summary of the last recalculation, and its
-// accessible description, the summary; its accessible name stays the moment. The summary is a
-// second analysis, which every keystroke would pay for: the tooltip is made when the label is
-// about to show it, and the description is kept only while an assistive technology listens, and
-// made as soon as one starts to.
+// accessible description, the summary; its accessible name stays the moment. The summary's
+// words would cost every keystroke: the tooltip is made when the label is about to show it, and
+// the description is kept only while an assistive technology listens, and made as soon as one
+// starts to.
 class CheckSummaryOnDemand : public QObject, private QAccessible::ActivationObserver {
 public:
     CheckSummaryOnDemand(QLabel& moment, const QString& hint);
@@ -31,7 +30,7 @@ public:
     CheckSummaryOnDemand& operator=(const CheckSummaryOnDemand&) = delete;
 
     // After every recalculation, with the notice shown instead of a result, if any.
-    void follow(const SectionParameters& section, const QString& notice);
+    void follow(const SectionAnalysis& analysis, const QString& notice);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,7 +42,7 @@ private:
 
     QLabel& moment_;
     QString hint_;
-    SectionParameters section_{};
+    SectionAnalysis analysis_;
     bool notice_ = false;
     bool recalculated_ = false; // nothing to summarise before the first recalculation
     bool toolTipCurrent_ = true;

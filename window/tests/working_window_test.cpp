@@ -161,7 +161,7 @@ TEST_F(WorkingWindowTest, TheToolTipShownAfterAKeystrokeBelongsToTheNewValues) {
     auto* label = window->findChild<QLabel*>(QStringLiteral("Label8"));
     ASSERT_NE(label, nullptr);
     const auto summaryFor = [](const Values& values) {
-        return kMomentHint + checkSummary(recordOf(values), false,
+        return kMomentHint + checkSummary(analysedSection(recordOf(values)), false,
                                           QLocale::system().decimalPoint().toStdString());
     };
     EXPECT_EQ(shownToolTip(*label).toStdString(), summaryFor({300, 50, 1000, 450, 2000, 400, 25}));
@@ -191,20 +191,21 @@ TEST_F(WorkingWindowTest, AScreenReaderThatStartsListeningIsGivenTheDescriptionA
     ASSERT_NE(label, nullptr);
     box(6)->setText(QStringLiteral("240"));
     const ScreenReaderListening listening;
-    const std::string now = checkSummary(recordOf({300, 50, 1000, 450, 2000, 240, 25}), false,
-                                         QLocale::system().decimalPoint().toStdString());
+    const std::string now =
+        checkSummary(analysedSection(recordOf({300, 50, 1000, 450, 2000, 240, 25})), false,
+                     QLocale::system().decimalPoint().toStdString());
     EXPECT_EQ(label->accessibleDescription().toStdString(), now);
     box(7)->setText(QStringLiteral("30"));
     EXPECT_EQ(label->accessibleDescription().toStdString(),
-              checkSummary(recordOf({300, 50, 1000, 450, 2000, 240, 30}), false,
+              checkSummary(analysedSection(recordOf({300, 50, 1000, 450, 2000, 240, 30})), false,
                            QLocale::system().decimalPoint().toStdString()));
 }
 
 TEST(CheckSummary, SaysWhereThereIsNoRatio) {
     // b zero: the design gives no result, and the check does not apply.
-    EXPECT_EQ(checkSummary(recordOf({0, 50, 600, 500, 2000, 400, 25}), false, ","),
+    EXPECT_EQ(checkSummary(analysedSection(recordOf({0, 50, 600, 500, 2000, 400, 25})), false, ","),
               "Check by strain compatibility: it does not apply: b is not positive.");
-    EXPECT_EQ(checkSummary(kWorkedExamples.at(0).section, false, ","),
+    EXPECT_EQ(checkSummary(analysedSection(kWorkedExamples.at(0).section), false, ","),
               "Check by strain compatibility: Mn check = 361,22 kN-m, Mn / Mn check = 1,0060.");
 }
 

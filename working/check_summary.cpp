@@ -11,19 +11,21 @@
 
 #include <variant>
 
-std::string checkSummary(const SectionParameters& section, bool notice,
-                         std::string_view separator) {
+std::string checkSummary(const SectionAnalysis& analysis, bool notice, std::string_view separator) {
     const std::string title = "Check by strain compatibility: ";
     if (notice) {
         return title + "none without a result.";
     }
-    const StrainCheckOutcome outcome = checkByStrainCompatibility(section);
+    if (!analysis.check) {
+        return title + "none without a result.";
+    }
+    const StrainCheckOutcome& outcome = *analysis.check;
     if (const auto* reason = std::get_if<CheckNotApplicable>(&outcome)) {
         return title + "it does not apply: " + std::string(notApplicableText(*reason)) + ".";
     }
     const StrainCheck& check = std::get<StrainCheck>(outcome);
     std::string summary = title + "Mn check = " + formatMoment(check.Mn, separator) + " kN-m";
-    const std::optional<AnalysisResult> result = analyseSection(section);
+    const std::optional<AnalysisResult>& result = analysis.result;
     const std::optional<double> ratio =
         result ? checkRatio(result->Mn, check) : std::optional<double>();
     if (!ratio) {
@@ -48,8 +50,8 @@ CheckSummaryOnDemand::~CheckSummaryOnDemand() {
     QAccessible::removeActivationObserver(this);
 }
 
-void CheckSummaryOnDemand::follow(const SectionParameters& section, const QString& notice) {
-    section_ = section;
+void CheckSummaryOnDemand::follow(const SectionAnalysis& analysis, const QString& notice) {
+    analysis_ = analysis;
     notice_ = !notice.isEmpty();
     recalculated_ = true;
     toolTipCurrent_ = false;
@@ -76,7 +78,7 @@ void CheckSummaryOnDemand::accessibilityActiveChanged(bool active) {
 
 QString CheckSummaryOnDemand::summary() const {
     return QString::fromStdString(
-        checkSummary(section_, notice_, QLocale::system().decimalPoint().toStdString()));
+        checkSummary(analysis_, notice_, QLocale::system().decimalPoint().toStdString()));
 }
 
 void CheckSummaryOnDemand::describe() {

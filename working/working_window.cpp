@@ -1,7 +1,7 @@
 #include "working_window.h"
 
 #include "check_summary.h"
-#include "formPersegi.h"
+#include "parameter_file.h"
 #include "screen_placement.h"
 #include "sheet_page.h"
 
@@ -58,104 +58,81 @@ QAction* addShortcut(QWidget& owner, const QString& text, const QKeySequence& ke
     return action;
 }
 
-// What the main window needs for the working: the last section it recalculated, and the
-// working window once opened.
-class WorkingHooks : public QObject {
-public:
-    explicit WorkingHooks(formPersegi& window) : QObject(&window), window_(window) {
-        showWorking_ = addShortcut(window, formPersegi::tr("Show working"),
-                                   QKeySequence(Qt::CTRL | Qt::Key_R));
-        copyResult_ = addShortcut(window, formPersegi::tr("Copy result"),
-                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-        connect(showWorking_, &QAction::triggered, this, [this] { showWorking(); });
-        connect(copyResult_, &QAction::triggered, this, [this] { copyResult(); });
-        connect(&window, &formPersegi::recalculated, this,
-                [this](const SectionParameters& section, const QString& notice) {
-                    section_ = section;
-                    notice_ = notice;
-                    if (summary_ != nullptr) {
-                        summary_->follow(section, notice);
-                    }
-                    if (working_) {
-                        working_->follow(section, notice);
-                    }
-                });
-
-        // The drawing, the labels and the frames pass the request on to the window itself.
-        window.setContextMenuPolicy(Qt::ActionsContextMenu);
-        for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
-            box->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(box, &QLineEdit::customContextMenuRequested, this,
-                    [this, box](const QPoint& at) { boxMenu(*box, at); });
-        }
-        // The result labels can be selected, and so would bring the toolkit's own menu of a
-        // selection instead of the window's: theirs offers both.
-        for (const char* name : {"Label8", "Label9"}) {
-            if (auto* label = window.findChild<QLabel*>(QLatin1String(name))) {
-                label->setContextMenuPolicy(Qt::CustomContextMenu);
-                connect(label, &QLabel::customContextMenuRequested, this,
-                        [this, label](const QPoint& at) { labelMenu(*label, at); });
-            }
-        }
-        if (auto* moment = window.findChild<QLabel*>(QStringLiteral("Label8"))) {
-            summary_ = new CheckSummaryOnDemand(*moment, momentHint());
-        }
-    }
-
-private:
-    static QString momentHint() {
-        return formPersegi::tr("Right click or Ctrl+R: Show working, how Mn came about");
-    }
-
-    void showWorking() {
-        if (!working_) {
-            working_ = new WorkingWindow(&window_);
-            working_->follow(section_, notice_);
-        }
-        working_->showBeside(window_);
-    }
-
-    void copyResult() {
-        const auto* moment = window_.findChild<QLabel*>(QStringLiteral("Label8"));
-        const auto* condition = window_.findChild<QLabel*>(QStringLiteral("Label9"));
-        if (moment != nullptr && condition != nullptr) {
-            QGuiApplication::clipboard()->setText(resultLine(moment->text(), condition->text()));
-        }
-    }
-
-    // A box keeps its own edit menu, with the two entries added.
-    void boxMenu(QLineEdit& box, const QPoint& at) {
-        QMenu* menu = box.createStandardContextMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addSeparator();
-        menu->addAction(showWorking_);
-        menu->addAction(copyResult_);
-        menu->popup(box.mapToGlobal(at));
-    }
-
-    void labelMenu(QLabel& label, const QPoint& at) {
-        auto* menu = new QMenu(&label);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        QAction* copy = menu->addAction(formPersegi::tr("Copy"), &label, [&label] {
-            QGuiApplication::clipboard()->setText(label.selectedText());
-        });
-        copy->setEnabled(label.hasSelectedText());
-        menu->addSeparator();
-        menu->addAction(showWorking_);
-        menu->addAction(copyResult_);
-        menu->popup(label.mapToGlobal(at));
-    }
-
-    formPersegi& window_;
-    QAction* showWorking_;
-    QAction* copyResult_;
-    CheckSummaryOnDemand* summary_ = nullptr; // owned by the moment label
-    SectionParameters section_{};
-    QString notice_;
-    QPointer<WorkingWindow> working_;
-};
-
 } // namespace
+
+WorkingHooks::WorkingHooks(QWidget& window, const QList<QLineEdit*>& boxes, QLabel& moment,
+                           QLabel& condition)
+    : QObject(&window), window_(window), moment_(moment), condition_(condition) {
+    showWorking_ = addShortcut(window, tr("Show working"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    copyResult_ =
+        addShortcut(window, tr("Copy result"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    connect(showWorking_, &QAction::triggered, this, [this] { showWorking(); });
+    connect(copyResult_, &QAction::triggered, this, [this] { copyResult(); });
+
+    // The drawing, the labels and the frames pass the request on to the window itself.
+    window.setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (QLineEdit* box : boxes) {
+        box->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(box, &QLineEdit::customContextMenuRequested, this,
+                [this, box](const QPoint& at) { boxMenu(*box, at); });
+    }
+    // The result labels can be selected, and so would bring the toolkit's own menu of a
+    // selection instead of the window's: theirs offers both.
+    for (QLabel* label : {&moment, &condition}) {
+        label->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(label, &QLabel::customContextMenuRequested, this,
+                [this, label](const QPoint& at) { labelMenu(*label, at); });
+    }
+    summary_ = new CheckSummaryOnDemand(moment, momentHint());
+}
+
+void WorkingHooks::follow(const SectionAnalysis& analysis, const QString& notice) {
+    analysis_ = analysis;
+    notice_ = notice;
+    summary_->follow(analysis, notice);
+    if (working_) {
+        working_->follow(analysis, notice);
+    }
+}
+
+QString WorkingHooks::momentHint() {
+    return tr("Right click or Ctrl+R: Show working, how Mn came about");
+}
+
+void WorkingHooks::showWorking() {
+    if (!working_) {
+        working_ = new WorkingWindow(&window_);
+        working_->follow(analysis_, notice_);
+    }
+    working_->showBeside(window_);
+}
+
+void WorkingHooks::copyResult() {
+    QGuiApplication::clipboard()->setText(resultLine(moment_.text(), condition_.text()));
+}
+
+// A box keeps its own edit menu, with the two entries added.
+void WorkingHooks::boxMenu(QLineEdit& box, const QPoint& at) {
+    QMenu* menu = box.createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    menu->addAction(showWorking_);
+    menu->addAction(copyResult_);
+    menu->popup(box.mapToGlobal(at));
+}
+
+void WorkingHooks::labelMenu(QLabel& label, const QPoint& at) {
+    auto* menu = new QMenu(&label);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copy = menu->addAction(tr("Copy"), &label, [&label] {
+        QGuiApplication::clipboard()->setText(label.selectedText());
+    });
+    copy->setEnabled(label.hasSelectedText());
+    menu->addSeparator();
+    menu->addAction(showWorking_);
+    menu->addAction(copyResult_);
+    menu->popup(label.mapToGlobal(at));
+}
 
 DiagramView::DiagramView(QWidget* parent) : QWidget(parent) {
     setMinimumSize(520, 260);
@@ -346,8 +323,8 @@ WorkingWindow::WorkingWindow(QWidget* mainWindow)
 
 WorkingWindow::~WorkingWindow() = default;
 
-void WorkingWindow::follow(const SectionParameters& section, const QString& notice) {
-    section_ = section;
+void WorkingWindow::follow(const SectionAnalysis& analysis, const QString& notice) {
+    analysis_ = analysis;
     notice_ = notice;
     stale_ = true;
     if (isVisible()) {
@@ -364,7 +341,7 @@ void WorkingWindow::showEvent(QShowEvent* event) {
 
 void WorkingWindow::refresh() {
     stale_ = false;
-    sheet_ = currentSheet(sheetInputOf(section_, notice_.toStdString()));
+    sheet_ = currentSheet(sheetInputOf(analysis_, notice_.toStdString()));
     text_->show(sheetPlainText());
     diagram_->show(sheet_);
 }
@@ -443,10 +420,6 @@ void WorkingWindow::askToPrint() {
                              : tr("The sheet could not be printed: the printer did not take it"));
     });
     dialog->open();
-}
-
-void attachWorking(formPersegi& window) {
-    new WorkingHooks(window);
 }
 
 QString resultLine(const QString& moment, const QString& condition) {

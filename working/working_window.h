@@ -1,8 +1,10 @@
 #pragma once
 
-#include "section.h"
+#include "section_analysis.h"
 #include "sheet_content.h"
 
+#include <QList>
+#include <QPointer>
 #include <QStaticText>
 #include <QString>
 #include <QTimer>
@@ -13,9 +15,11 @@
 #include <string>
 #include <vector>
 
-class QPrinter;
+class CheckSummaryOnDemand;
 class QLabel;
-class formPersegi;
+class QAction;
+class QLineEdit;
+class QPrinter;
 
 // The drawing of the section's forces, redrawn to any size as vectors.
 class DiagramView : public QWidget {
@@ -74,9 +78,9 @@ public:
     explicit WorkingWindow(QWidget* mainWindow);
     ~WorkingWindow() override;
 
-    // The section and the main window's notice, if any, after a recalculation; redrawn at once
-    // when open, else when next shown.
-    void follow(const SectionParameters& section, const QString& notice);
+    // The main window's recalculation and its notice, if any; redrawn at once when open, else
+    // when next shown.
+    void follow(const SectionAnalysis& analysis, const QString& notice);
     // Shows the window beside the main window where the screen has room, on screen in any case.
     void showBeside(const QWidget& mainWindow);
 
@@ -93,7 +97,7 @@ protected:
 private:
     void refresh();
 
-    SectionParameters section_{};
+    SectionAnalysis analysis_;
     QString notice_;
     bool stale_ = true;
     Sheet sheet_;
@@ -103,10 +107,36 @@ private:
     std::unique_ptr<QPrinter> printer_;
 };
 
-// Gives the main window its way to the working: the context menu entries "Show working" and
-// "Copy result", their shortcuts, the result's tooltip, and a working window that follows every
-// recalculation. Call it before the window's first recalculation.
-void attachWorking(formPersegi& window);
+// Gives a main window its way to the working: the context menu entries "Show working" and
+// "Copy result" on the window, its boxes and its two result labels, their shortcuts, the
+// moment's tooltip, and a working window that follows every recalculation. Owned by the window;
+// made before its first recalculation, and told of each by follow.
+class WorkingHooks : public QObject {
+    Q_OBJECT
+
+public:
+    WorkingHooks(QWidget& window, const QList<QLineEdit*>& boxes, QLabel& moment,
+                 QLabel& condition);
+
+    void follow(const SectionAnalysis& analysis, const QString& notice);
+
+private:
+    static QString momentHint();
+    void showWorking();
+    void copyResult();
+    void boxMenu(QLineEdit& box, const QPoint& at);
+    void labelMenu(QLabel& label, const QPoint& at);
+
+    QWidget& window_;
+    QLabel& moment_;
+    QLabel& condition_;
+    QAction* showWorking_;
+    QAction* copyResult_;
+    CheckSummaryOnDemand* summary_ = nullptr; // owned by the moment label
+    SectionAnalysis analysis_;
+    QString notice_;
+    QPointer<WorkingWindow> working_;
+};
 
 // The line "Copy result" puts on the clipboard: the moment and condition as the window shows them.
 [[nodiscard]] QString resultLine(const QString& moment, const QString& condition);
