@@ -1,16 +1,19 @@
 # Tests, benchmarks and fuzzers are left out of a build with BUILD_TESTING off, so that the
 # program alone builds without GoogleTest.
 
-# rcbeam_test(NAME SOURCES src... LIBS lib... [ENVIRONMENT var=value...])
-# A GoogleTest executable whose cases CTest lists one by one.
+# rcbeam_test(NAME SOURCES src... LIBS lib... [ENVIRONMENT var=value...] [NOT_LISTED])
+# A GoogleTest executable whose cases CTest lists one by one; with NOT_LISTED, the caller lists
+# them itself, as when they run under several set-ups each.
 function(rcbeam_test name)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "NOT_LISTED" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  if(NOT ARG_NOT_LISTED)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
 endfunction()
 
 # rcbeam_benchmark(NAME SOURCES src... LIBS lib...)

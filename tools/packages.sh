@@ -9,7 +9,7 @@ RCBEAM_PACKAGE_PACKAGES=("${RCBEAM_BUILD_PACKAGES[@]}" dpkg-dev file)
 RCBEAM_TEST_PACKAGES=("${RCBEAM_PACKAGE_PACKAGES[@]}" libgtest-dev libbenchmark-dev clang
                       libclang-rt-14-dev clang-format desktop-file-utils appstream lintian
                       man-db adwaita-icon-theme locales xvfb
-                      xauth dbus-daemon at-spi2-core poppler-utils)
+                      xauth dbus-daemon at-spi2-core poppler-utils fonts-noto-core)
 
 # ensure_packages PACKAGE...: installs, with apt-get, those of the packages that are missing.
 # apt's own output goes to a log; the terminal gets one line per step, and the log's path when

@@ -1,6 +1,7 @@
-// The window under light and dark themes: every text stands out from what is behind it by the
+// The window under light and dark themes: every text's colour stands out from its back by the
 // contrast ratio that readable text needs, whether the theme is set before the window opens or
-// switched while it runs.
+// switched while it runs, and the text is drawn in that colour. CTest runs these once under
+// DejaVu alone and once under Noto alone (fonts/), and tells each run the family it is given.
 
 #include "formPersegi.h"
 #include "frames_behind.h"
@@ -9,6 +10,8 @@
 #include "section_records.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,8 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <memory>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -44,19 +50,96 @@ QPalette paletteOf(const Theme& theme) {
     return palette;
 }
 
-// The strongest contrast with back of any pixel in area of the window as drawn: that of the
-// text's own colour where the strokes are wide enough to reach it.
-double strongestContrast(const QImage& image, const QRect& area, const QColor& back) {
-    double strongest = 1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            strongest = std::max(strongest, contrastRatio(image.pixelColor(x, y), back));
-        }
-    }
-    return strongest;
+// The colour groups a window is drawn in as it gains and loses the focus.
+constexpr std::array<QPalette::ColorGroup, 2> kShownGroups{QPalette::Active, QPalette::Inactive};
+
+std::string nameOf(const QObject& object, QPalette::ColorGroup group) {
+    return object.objectName().toStdString() +
+           (group == QPalette::Active ? " (active)" : " (inactive)");
 }
 
-class ThemeTest : public ::testing::TestWithParam<Theme> {
+// The colour in which the style writes frame's title when the window is drawn in group.
+QColor titleColour(QGroupBox& frame, QPalette::ColorGroup group) {
+    QStyleOptionGroupBox option;
+    option.initFrom(&frame);
+    option.palette.setCurrentColorGroup(group);
+    return QColor::fromRgba(static_cast<QRgb>(
+        frame.style()->styleHint(QStyle::SH_GroupBox_TextLabelColor, &option, &frame)));
+}
+
+// What control paints itself, its back included but none of its children.
+QImage drawnAlone(QWidget& control) {
+    const qreal scale = control.devicePixelRatioF();
+    QImage image(control.size() * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::black);
+    control.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+
+// The pixels that control writes in the colour of one role of its palette.
+struct Written {
+    QRect area;                  // the rectangle that holds them
+    std::map<QRgb, int> colours; // how many of them are in each colour
+};
+
+// Control is drawn twice with its font unsmoothed: as it is, and with role set to hidden, the
+// colour of the text's back, so that what it writes with role vanishes; the pixels that differ
+// are those it wrote. Unsmoothed, each of them is wholly the colour it was written in, whatever
+// the font and however thin its strokes, where the pixels of smoothed strokes only come near it,
+// by as much as the font's strokes are wide. Control is left as it was.
+Written writtenWith(QWidget& control, QPalette::ColorRole role, const QColor& hidden) {
+    const QFont font = control.font();
+    const bool ownFont = control.testAttribute(Qt::WA_SetFont);
+    const QPalette colours = control.palette();
+    const bool ownColours = control.testAttribute(Qt::WA_SetPalette);
+    QFont unsmoothed = font;
+    unsmoothed.setStyleStrategy(QFont::NoAntialias);
+    control.setFont(unsmoothed);
+    const QImage shown = drawnAlone(control);
+    QPalette hiding = colours;
+    hiding.setColor(role, hidden);
+    control.setPalette(hiding);
+    const QImage vanished = drawnAlone(control);
+    // A palette or font never set on the control itself is inherited again.
+    control.setPalette(ownColours ? colours : QPalette());
+    control.setFont(ownFont ? font : QFont());
+
+    Written written;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != vanished.pixel(x, y)) {
+                written.area |= QRect(x, y, 1, 1);
+                ++written.colours[shown.pixel(x, y)];
+            }
+        }
+    }
+    return written;
+}
+
+// A text, not just the line of a text cursor, and every pixel of it in colour.
+void expectText(const Written& written, const QColor& colour, const std::string& what) {
+    EXPECT_GE(written.area.width(), 3)
+        << what << ": no text written in " << colour.name().toStdString();
+    EXPECT_GE(written.area.height(), 3)
+        << what << ": no text written in " << colour.name().toStdString();
+    for (const auto& [pixel, count] : written.colours) {
+        EXPECT_EQ(QColor(pixel).name(), colour.name()) << what << ": " << count << " pixels";
+    }
+}
+
+// How many of image's pixels in area are colour.
+int pixelsIn(const QImage& image, const QRect& area, const QColor& colour) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            count += image.pixelColor(x, y) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+class ThemedWindow : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(writeBytes("default.txt", kExampleFile)); }
     void TearDown() override {
@@ -75,51 +158,81 @@ protected:
         QApplication::processEvents();
     }
 
-    void expectReadable() {
-        const QColor back = window->palette().color(QPalette::Window);
-        EXPECT_EQ(back, QApplication::palette().color(QPalette::HighlightedText));
-        for (QLabel* label : window->findChildren<QLabel*>()) {
-            EXPECT_GE(contrastRatio(label->palette().color(QPalette::WindowText), back),
-                      kReadableContrast)
-                << label->objectName().toStdString();
-        }
-        for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
-            QStyleOptionGroupBox option;
-            option.initFrom(frame);
-            const QColor title = QColor::fromRgba(static_cast<QRgb>(
-                frame->style()->styleHint(QStyle::SH_GroupBox_TextLabelColor, &option, frame)));
-            EXPECT_GE(contrastRatio(title, back), kReadableContrast)
-                << frame->objectName().toStdString();
-            EXPECT_GE(contrastRatio(frame->palette().color(QPalette::WindowText), back),
-                      kReadableContrast)
-                << frame->objectName().toStdString();
-        }
-        for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
-            const QPalette& colours = box->palette();
-            EXPECT_GE(contrastRatio(colours.color(QPalette::Text), colours.color(QPalette::Base)),
-                      kReadableContrast)
-                << box->objectName().toStdString();
-            EXPECT_GE(contrastRatio(colours.color(QPalette::HighlightedText),
-                                    colours.color(QPalette::Highlight)),
-                      kReadableContrast)
-                << box->objectName().toStdString();
-        }
+    std::unique_ptr<formPersegi> window;
+    ScratchDirectory directory;
+};
 
-        // As drawn, the moment, the condition, a caption, a frame title and a box's text show
-        // in those colours: the thin strokes of small text never quite reach the full colour.
-        const double drawn = 0.9 * kReadableContrast;
+// Each run is given fonts of one family alone, and told which, so that a set-up that is not in
+// force, or whose fonts are missing, fails here rather than leave the other tests to run under
+// whatever fonts the machine has.
+TEST_F(ThemedWindow, IsWrittenInTheFamilyOfItsFontSetUp) {
+    const QString family = qEnvironmentVariable("RCBEAM_FONT_FAMILY");
+    if (family.isEmpty()) {
+        GTEST_SKIP() << "RCBEAM_FONT_FAMILY names no family; CTest runs these with one";
+    }
+    ASSERT_TRUE(QFontDatabase::families().contains(family))
+        << family.toStdString() << " is not installed, or FONTCONFIG_FILE is not in force";
+    start();
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (qobject_cast<QLabel*>(control) != nullptr ||
+            qobject_cast<QLineEdit*>(control) != nullptr ||
+            qobject_cast<QGroupBox*>(control) != nullptr) {
+            EXPECT_EQ(QFontInfo(control->font()).family().toStdString(), family.toStdString())
+                << control->objectName().toStdString();
+        }
+    }
+}
+
+class ThemeTest : public ThemedWindow, public ::testing::WithParamInterface<Theme> {
+protected:
+    void expectReadable() {
+        expectReadableColours();
+        expectPaintedBacks();
+        expectWrittenInTheirColours();
+    }
+
+    // Every text's colour in the window's palettes, as the program made them of the theme,
+    // against the back it is written on.
+    void expectReadableColours() {
+        for (const QPalette::ColorGroup group : kShownGroups) {
+            EXPECT_EQ(window->palette().color(group, QPalette::Window),
+                      QApplication::palette().color(QPalette::Active, QPalette::HighlightedText))
+                << nameOf(*window, group);
+            for (QLabel* label : window->findChildren<QLabel*>()) {
+                const QPalette colours = label->palette();
+                EXPECT_GE(contrastRatio(colours.color(group, QPalette::WindowText),
+                                        colours.color(group, QPalette::Window)),
+                          kReadableContrast)
+                    << nameOf(*label, group);
+            }
+            for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
+                const QColor back = frame->palette().color(group, QPalette::Window);
+                EXPECT_GE(contrastRatio(titleColour(*frame, group), back), kReadableContrast)
+                    << nameOf(*frame, group);
+                EXPECT_GE(contrastRatio(frame->palette().color(group, QPalette::WindowText), back),
+                          kReadableContrast)
+                    << nameOf(*frame, group);
+            }
+            for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+                const QPalette colours = box->palette();
+                EXPECT_GE(contrastRatio(colours.color(group, QPalette::Text),
+                                        colours.color(group, QPalette::Base)),
+                          kReadableContrast)
+                    << nameOf(*box, group);
+                EXPECT_GE(contrastRatio(colours.color(group, QPalette::HighlightedText),
+                                        colours.color(group, QPalette::Highlight)),
+                          kReadableContrast)
+                    << nameOf(*box, group);
+            }
+        }
+    }
+
+    void expectPaintedBacks() {
         const QImage image = window->grab().toImage();
         const auto inWindow = [&](const char* name) {
             auto* widget = window->findChild<QWidget*>(QString::fromLatin1(name));
             return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
         };
-        EXPECT_GE(strongestContrast(image, inWindow("Label8").adjusted(2, 2, -2, -2), back),
-                  kReadableContrast);
-        EXPECT_GE(strongestContrast(image, inWindow("Label9"), back), drawn);
-        EXPECT_GE(strongestContrast(image, inWindow("Label1"), back), drawn);
-        const QRect frame = inWindow("Frame1");
-        EXPECT_GE(strongestContrast(image, QRect(frame.x() + 4, frame.y(), 50, 14), back), drawn)
-            << "title of Frame1";
         // The result labels paint their own back, which must be the one their frame gives
         // them, or they would stand out as patches.
         const QPoint insideFrame = inWindow("Frame3").topLeft() + QPoint(8, 60);
@@ -135,15 +248,50 @@ protected:
         EXPECT_EQ(framesBehind.controlsThatPaintTheirBack, 9U)
             << "the seven boxes and the two result labels";
         EXPECT_EQ(differingPixels(framesBehind.image, image), QRect());
-        auto* box = window->findChild<QLineEdit*>(QStringLiteral("Text1"));
-        EXPECT_GE(strongestContrast(image, inWindow("Text1").adjusted(3, 3, -3, -3),
-                                    box->palette().color(QPalette::Base)),
-                  drawn)
-            << "text of Text1";
     }
 
-    std::unique_ptr<formPersegi> window;
-    ScratchDirectory directory;
+    // Every text is drawn in the colour its palette gives it, the one found readable above, and
+    // a box's on the Base it was found readable on.
+    void expectWrittenInTheirColours() {
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            ASSERT_FALSE(label->text().isEmpty()) << label->objectName().toStdString();
+            const QPalette colours = label->palette();
+            expectText(writtenWith(*label, QPalette::WindowText, colours.color(QPalette::Window)),
+                       colours.color(QPalette::WindowText), label->objectName().toStdString());
+        }
+        for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
+            // The style writes the title in one of the two colours found readable above.
+            const QColor back = frame->palette().color(QPalette::Window);
+            const std::string what = frame->objectName().toStdString() + "'s title";
+            const Written inWindowText = writtenWith(*frame, QPalette::WindowText, back);
+            const Written inText = writtenWith(*frame, QPalette::Text, back);
+            if (inWindowText.area.isEmpty()) {
+                expectText(inText, frame->palette().color(QPalette::Text), what);
+            } else {
+                EXPECT_TRUE(inText.area.isEmpty()) << what << " in two colours";
+                expectText(inWindowText, frame->palette().color(QPalette::WindowText), what);
+            }
+        }
+        for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+            ASSERT_FALSE(box->text().isEmpty()) << box->objectName().toStdString();
+            const QPalette colours = box->palette();
+            const QColor base = colours.color(QPalette::Base);
+            expectText(writtenWith(*box, QPalette::Text, base), colours.color(QPalette::Text),
+                       box->objectName().toStdString());
+            // Inside its border the box is filled with its Base, all but the text.
+            const QImage drawn = drawnAlone(*box);
+            const QRect inside = drawn.rect().adjusted(3, 3, -3, -3);
+            EXPECT_GT(2 * pixelsIn(drawn, inside, base), inside.width() * inside.height())
+                << box->objectName().toStdString();
+        }
+        // Selected, a box's text is written in the colour of selected text, on the highlight.
+        auto* box = window->findChild<QLineEdit*>(QStringLiteral("Text1"));
+        box->selectAll();
+        const QPalette colours = box->palette();
+        expectText(writtenWith(*box, QPalette::HighlightedText, colours.color(QPalette::Highlight)),
+                   colours.color(QPalette::HighlightedText), "selected text of Text1");
+        box->deselect();
+    }
 };
 
 TEST_P(ThemeTest, EveryTextIsReadableOnItsBackWhenTheWindowOpens) {
