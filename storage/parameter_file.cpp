@@ -26,6 +26,7 @@ constexpr std::size_t kRandomDigits = 16;
 constexpr auto kLeftoverAge = std::chrono::minutes(1);
 // As many links as the system itself follows before it gives up.
 constexpr int kLinkHops = 40;
+constexpr char kReadOnly[] = "the file is read-only (it has no write permission)";
 
 // The name as the user should see it. The file itself is always opened by its bare name, so a
 // directory that cannot be named (removed while we stand in it) still gives a sensible message.
@@ -243,23 +244,25 @@ std::optional<StorageError> bacaData(SectionParameters& record) {
     return std::nullopt;
 }
 
-std::optional<StorageError> saveData(const SectionParameters& record) {
-    if (const auto position = firstNonFiniteValue(record)) {
-        StorageError error = fileError(Kind::NotWritten, "value " + std::to_string(*position) +
-                                                             " is infinite or not a number");
-        error.valueNumber = *position;
-        return error;
-    }
-    if (auto reason = replaceFileAtomically(kFileName, parameterFileText(record))) {
-        return fileError(Kind::NotWritten, std::move(*reason));
-    }
-    return std::nullopt;
+namespace {
+
+// The directory whose sync the saves of default.txt have left for later; empty when none has.
+std::string& directoryToSync() {
+    static std::string directory;
+    return directory;
 }
 
-std::optional<std::string> replaceFileAtomically(const std::string& path, std::string_view bytes) {
-    // The new text goes to a file of its own beside the old one and is renamed over it once it
-    // is on the disk, so that a crash at any moment leaves the old file or the new one, whole.
-    // No sync of the directory: either name then stands for a complete file.
+std::string directoryOf(const std::string& path) {
+    const std::string parent = fs::path(path).parent_path().string();
+    return parent.empty() ? std::string(".") : parent;
+}
+
+// The new text goes to a file of its own beside the old one and is renamed over it once it is
+// on the disk, so that a crash at any moment leaves the old file or the new one, whole: either
+// name stands for a complete file. Which of the two a power cut leaves is up to the sync of
+// the directory, which the caller does at once or leaves for later; `directory` is set to it.
+std::optional<std::string> replaceFile(const std::string& path, std::string_view bytes,
+                                       std::string& directory) {
     const auto found = saveTargetOf(path);
     if (const auto* failure = std::get_if<std::error_code>(&found)) {
         return systemReason(*failure);
@@ -269,7 +272,14 @@ std::optional<std::string> replaceFileAtomically(const std::string& path, std::s
     if (replacing && !fs::is_regular_file(target.status)) {
         return notRegularReason(target.status.type());
     }
-    // The rename would replace a read-only file as well; its owner made it so to keep it.
+    // The rename would replace a read-only file as well; its owner made it so to keep it. A
+    // file without a write bit is kept whoever saves, root too, whom the system lets write
+    // anything.
+    constexpr fs::perms kWriteBits =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if (replacing && (target.status.permissions() & kWriteBits) == fs::perms::none) {
+        return kReadOnly;
+    }
     if (const std::error_code denied =
             replacing ? platform::writeAccess(target.path) : std::error_code()) {
         return systemReason(denied);
@@ -299,7 +309,48 @@ std::optional<std::string> replaceFileAtomically(const std::string& path, std::s
         platform::removeQuietly(temporary.c_str());
         return systemReason(failure);
     }
+    directory = directoryOf(target.path);
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<StorageError> saveData(const SectionParameters& record) {
+    if (const auto position = firstNonFiniteValue(record)) {
+        StorageError error = fileError(Kind::NotWritten, "value " + std::to_string(*position) +
+                                                             " is infinite or not a number");
+        error.valueNumber = *position;
+        return error;
+    }
+    // A save runs on every keystroke: the directory's sync waits until the typing pauses.
+    std::string directory;
+    if (auto reason = replaceFile(kFileName, parameterFileText(record), directory)) {
+        return fileError(Kind::NotWritten, std::move(*reason));
+    }
+    directoryToSync() = std::move(directory);
+    return std::nullopt;
+}
+
+std::optional<std::string> replaceFileAtomically(const std::string& path, std::string_view bytes) {
+    std::string directory;
+    if (auto reason = replaceFile(path, bytes, directory)) {
+        return reason;
+    }
+    if (const std::error_code failure = platform::syncDirectory(directory.c_str())) {
+        return systemReason(failure);
+    }
+    return std::nullopt;
+}
+
+bool syncSavedDirectory() {
+    std::string& directory = directoryToSync();
+    if (directory.empty()) {
+        return false;
+    }
+    // A failure here loses nothing that the save has not already put in place.
+    (void)platform::syncDirectory(directory.c_str());
+    directory.clear();
+    return true;
 }
 
 void removeStaleTemporaryFiles() {

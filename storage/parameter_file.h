@@ -32,15 +32,22 @@ struct StorageError {
 [[nodiscard]] std::optional<StorageError> bacaData(SectionParameters& record);
 
 // Replaces the file at path (relative to the working directory, or absolute) with bytes,
-// atomically and durably: a crash leaves the old file or the new one, whole. On failure, the
-// system's reason in words, and the old file untouched. The save of "default.txt" and every
-// other file the program writes go through here.
+// atomically and durably: a crash leaves the old file or the new one, whole, and once it returns
+// a power cut leaves the new one. On failure, the system's reason in words, and the old file
+// untouched. Every file the program writes goes through here; the save of "default.txt" takes
+// the same way but leaves the sync of the directory to syncSavedDirectory.
 [[nodiscard]] std::optional<std::string> replaceFileAtomically(const std::string& path,
                                                                std::string_view bytes);
 
 // Replaces "default.txt" in the current working directory with the record, atomically: the file
-// holds either the old or the new complete text, never a part.
+// holds either the old or the new complete text, never a part. Until syncSavedDirectory runs, a
+// power cut may bring back the text of an earlier save.
 [[nodiscard]] std::optional<StorageError> saveData(const SectionParameters& record);
+
+// Makes the saves of "default.txt" so far survive a power cut, by a sync of its directory, which
+// costs a keystroke too much to follow every save; call it once typing pauses and before the
+// program ends. False when no save has waited for it.
+bool syncSavedDirectory();
 
 // Removes the temporary files that saves of "default.txt" left beside it when their process was
 // killed before the rename. A file that a running save, of this or another process, is still

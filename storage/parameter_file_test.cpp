@@ -447,7 +447,15 @@ TEST_F(ParameterFileTest, SaveFaultsAreToldAndKeepTheOldFile) {
                  ::_exit(3);
              }
          },
-         "Permission denied"},
+         "the file is read-only (it has no write permission)"},
+        // The system lets root write anything; the file's mode still says to keep it.
+        {"read-only file, saved by whoever runs the tests (root too)",
+         [] {
+             std::filesystem::permissions("default.txt", std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::group_read |
+                                                             std::filesystem::perms::others_read);
+         },
+         "the file is read-only (it has no write permission)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -660,6 +668,30 @@ TEST_F(ParameterFileTest, ReplacesFilesByAnyPath) {
     }
     EXPECT_EQ(replaceFileAtomically("missing/beam.pdf", "x"),
               "the directory missing does not exist");
+}
+
+// A power cut after a rename can bring back the old file until the directory is synced. The
+// saves of default.txt leave that sync for the pause in typing; every other file syncs at once.
+TEST_F(ParameterFileTest, DirectorySyncWaitsForTheCallerAfterSavesAndFollowsOtherFiles) {
+    const long before = platform::directorySyncCount();
+    for (int save = 0; save < 3; ++save) {
+        ASSERT_EQ(saveData(recordOf(kBeam)), std::nullopt);
+    }
+    EXPECT_EQ(platform::directorySyncCount(), before) << "no sync on the keystroke's path";
+    EXPECT_TRUE(syncSavedDirectory());
+    EXPECT_EQ(platform::directorySyncCount(), before + 1) << "one sync for all three saves";
+    EXPECT_FALSE(syncSavedDirectory());
+    EXPECT_EQ(platform::directorySyncCount(), before + 1) << "nothing waits after the sync";
+
+    // A failed save leaves nothing to sync.
+    std::filesystem::permissions("default.txt", std::filesystem::perms::owner_read);
+    EXPECT_NE(saveData(recordOf(kBeam)), std::nullopt);
+    EXPECT_FALSE(syncSavedDirectory());
+
+    EXPECT_EQ(replaceFileAtomically("beam.pdf", "%PDF-1.4"), std::nullopt);
+    EXPECT_EQ(platform::directorySyncCount(), before + 2) << "a sheet is durable when written";
+    std::filesystem::permissions("default.txt", std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_write);
 }
 
 TEST(StorageErrorMessage, IsOneSentenceNamingTheFileAndTheFault) {

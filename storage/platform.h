@@ -54,6 +54,12 @@ createLockedFile(const std::string& path, std::optional<std::filesystem::perms> 
 // Returns once the bytes are on the disk; a file system that cannot sync counts as synced.
 [[nodiscard]] std::error_code syncData(const OpenFile& file);
 
+// Returns once the directory's entries, a rename into it above all, are on the disk; a file
+// system that cannot sync a directory counts as synced.
+[[nodiscard]] std::error_code syncDirectory(const char* path);
+// How many times this process has synced a directory: the tests count the syncs of a save.
+[[nodiscard]] long directorySyncCount();
+
 // Whether this process may write to the existing file, as the system judges it.
 [[nodiscard]] std::error_code writeAccess(const std::string& path);
 

@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <atomic>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -12,6 +13,8 @@
 namespace platform {
 
 namespace {
+
+std::atomic<long> directorySyncs{0};
 
 std::error_code lastError() {
     return {errno, std::generic_category()};
@@ -137,6 +140,23 @@ std::error_code syncData(const OpenFile& file) {
         return lastError();
     }
     return {};
+}
+
+std::error_code syncDirectory(const char* path) {
+    directorySyncs.fetch_add(1, std::memory_order_relaxed);
+    const int handle = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) {
+        return lastError();
+    }
+    const OpenFile directory(handle);
+    if (::fsync(directory.handle()) != 0 && errno != EINVAL) {
+        return lastError();
+    }
+    return {};
+}
+
+long directorySyncCount() {
+    return directorySyncs.load(std::memory_order_relaxed);
 }
 
 std::error_code writeAccess(const std::string& path) {
