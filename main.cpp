@@ -53,7 +53,6 @@ int windowMode(int argc, char* argv[], bool desktop) {
     }
     formPersegi window;
     window.show();
-    window.showPendingMessage();
     return QApplication::exec();
 }
 

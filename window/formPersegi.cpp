@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -159,6 +158,12 @@ formPersegi::formPersegi(QWidget* parent)
     makeResultsSelectable();
     fitFonts();
     bindBoxes();
+    // A sync of the directory costs about as much as the save itself: one a pause in typing,
+    // a second after the last save, so that a power cut costs at most that second.
+    directorySync.setObjectName(QStringLiteral("directorySync"));
+    directorySync.setSingleShot(true);
+    directorySync.setInterval(1000);
+    connect(&directorySync, &QTimer::timeout, this, [] { syncSavedDirectory(); });
     ui->Text1->setFocus();
     attachWorking();
     Form_Load();
@@ -283,12 +288,10 @@ void formPersegi::bindBoxes() {
     }
 }
 
-formPersegi::~formPersegi() = default;
-
-void formPersegi::showPendingMessage() {
-    if (const std::optional<Message> message = std::exchange(pendingMessage, std::nullopt)) {
-        tellUser(*message);
-    }
+formPersegi::~formPersegi() {
+    // The program ends here, whether closed or ended by a signal: the last saves are made to
+    // survive a power cut.
+    syncSavedDirectory();
 }
 
 void formPersegi::paintEvent(QPaintEvent* event) {
@@ -327,15 +330,14 @@ void formPersegi::Form_Load() {
             Hitung(firstRunNotice());
             const QString directory = QDir::toNativeSeparators(
                 QFileInfo(QString::fromStdString(problem->path)).absolutePath());
-            tellUser({QMessageBox::Information,
-                      tr("No section is kept in %1 yet. Type one: it is saved to default.txt "
+            tellUser({tr("No section is kept in %1 yet. Type one: it is saved to default.txt "
                          "there as soon as it gives a result.")
                           .arg(directory),
                       {}});
             return;
         }
         Hitung(unreadFileNotice());
-        tellUser({QMessageBox::Warning, QString::fromStdString(problem->message()),
+        tellUser({QString::fromStdString(problem->message()),
                   tr("The boxes are empty. Type a section: it is saved to default.txt as soon as "
                      "it gives a result.")});
         return;
@@ -395,7 +397,11 @@ void formPersegi::noteSave(const std::optional<StorageError>& problem) {
             saveFailing = false;
             setWindowTitle(caption);
         }
+        if (notice != nullptr && noticeSettledBySave) {
+            notice->hide();
+        }
         reserve.refill();
+        directorySync.start();
         return;
     }
     if (saveFailing) {
@@ -403,30 +409,19 @@ void formPersegi::noteSave(const std::optional<StorageError>& problem) {
     }
     saveFailing = true;
     setWindowTitle(tr("%1 - not saved").arg(caption));
-    tellUser({QMessageBox::Warning, QString::fromStdString(problem->message()),
+    tellUser({QString::fromStdString(problem->message()),
               tr("The result is shown but the section is not kept. The caption says \"not "
                  "saved\" until a save succeeds.")});
 }
 
 void formPersegi::tellUser(const Message& message) {
-    // A box opened before the window is on screen would stand alone, without the window it
-    // talks about; it waits for showPendingMessage().
-    if (!isVisible()) {
-        pendingMessage = message;
-        return;
+    if (notice == nullptr) {
+        notice = new WindowNotice(this, kNoticeArea);
     }
     if (!DescriptorReserve::descriptorLeft()) {
+        // Drawing and fonts need a descriptor of their own to show the notice.
         reserve.release();
-        if (notice == nullptr) {
-            notice = new WindowNotice(this, kNoticeArea);
-        }
-        notice->tell(message.text, message.consequence);
-        return;
     }
-    // open(), not exec(): a nested event loop inside a change handler would let the next
-    // keystroke's handling run inside this one.
-    auto* box = new QMessageBox(message.icon, caption, message.text, QMessageBox::Ok, this);
-    box->setInformativeText(message.consequence);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    noticeSettledBySave = message.settledBySave;
+    notice->tell(message.text, message.consequence);
 }

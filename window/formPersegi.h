@@ -5,9 +5,9 @@
 #include "section_analysis.h"
 
 #include <QFont>
-#include <QMessageBox>
 #include <QString>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -29,11 +29,6 @@ public:
     explicit formPersegi(QWidget* parent = nullptr);
     ~formPersegi() override;
 
-    // Opens, without waiting for an answer, the message that came up before the window was on
-    // screen (default.txt missing or unreadable, or a failed save while loading). Call it after
-    // show(), so that the message stands in front of a live window.
-    void showPendingMessage();
-
 signals:
     // After every recalculation: the record with the design's result, its working and the
     // check, each found once, or only the record with the notice shown instead of a result.
@@ -44,10 +39,14 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // What the window tells in its notice, never in a window of its own: a message box would
+    // take the keys from the box being typed into, and a process short of descriptors cannot
+    // open one.
     struct Message {
-        QMessageBox::Icon icon;
         QString text;
         QString consequence;
+        // About default.txt, which a successful save settles: the notice then goes.
+        bool settledBySave = true;
     };
 
     void placeOnScreen();
@@ -77,11 +76,13 @@ private:
     // Label8's font where the moment fits: the design's, or smaller where the font DPI makes
     // even a short moment too tall for the label.
     QFont momentFont;
-    std::optional<Message> pendingMessage;
     DescriptorReserve reserve;
     WindowNotice* notice = nullptr; // made the first time a message must stay inside the window
     // Set from a failed save until the next one succeeds: the user is told once per streak.
     bool saveFailing = false;
+    bool noticeSettledBySave = false;
+    // Restarted by every save; once typing pauses, the saves are made durable.
+    QTimer directorySync;
     // The screen scale of the frames' pictures that the boxes and result labels paint over;
     // none until they are made.
     std::optional<qreal> picturesScale;

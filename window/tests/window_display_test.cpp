@@ -37,7 +37,6 @@ protected:
         ASSERT_TRUE(writeBytes("default.txt", kExampleFile));
         window = std::make_unique<formPersegi>();
         window->show();
-        window->showPendingMessage();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     QLineEdit* box(int number) const {

@@ -1,3 +1,4 @@
+#include "conversions.h"
 #include "file_pin.h"
 #include "formPersegi.h"
 #include "parameter_file.h"
@@ -16,13 +17,18 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -53,7 +59,6 @@ protected:
     void start() {
         window = std::make_unique<formPersegi>();
         window->show();
-        window->showPendingMessage();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     void start(const std::string& file) {
@@ -73,14 +78,18 @@ protected:
     QString shownMoment() const { return control<QLabel>(QStringLiteral("Label8"))->text(); }
     QString shownCondition() const { return control<QLabel>(QStringLiteral("Label9"))->text(); }
 
-    std::vector<QMessageBox*> openMessages() const {
-        std::vector<QMessageBox*> open;
-        for (QMessageBox* message : window->findChildren<QMessageBox*>()) {
-            if (message->isVisible()) {
-                open.push_back(message);
-            }
+    // The text of the notice inside the window, when it shows. No message ever takes a window
+    // of its own: one that took the focus would take the keys being typed.
+    std::optional<QString> notice() const {
+        EXPECT_TRUE(window->findChildren<QMessageBox*>().empty());
+        const auto* shown = window->findChild<QWidget*>(QStringLiteral("notice"));
+        if (shown == nullptr || !shown->isVisible()) {
+            return std::nullopt;
         }
-        return open;
+        return shown->findChild<QLabel*>()->text();
+    }
+    void closeNotice() const {
+        window->findChild<QWidget*>(QStringLiteral("notice"))->findChild<QPushButton*>()->click();
     }
     static std::optional<std::string> savedFile() { return fileBytes("default.txt"); }
 
@@ -292,7 +301,7 @@ TEST_F(WindowTest, StartUpFillsTheBoxesShowsTheResultAndRewritesTheFile) {
     EXPECT_EQ(shownCondition(), text(kUnderReinforced));
     EXPECT_TRUE(original.changed());
     EXPECT_EQ(savedFile(), kExampleFile);
-    EXPECT_TRUE(openMessages().empty());
+    EXPECT_EQ(notice(), std::nullopt);
     EXPECT_EQ(window->windowTitle(), kCaption);
 }
 
@@ -594,23 +603,20 @@ TEST_P(StartUpProblemTest, OpensEmptyTellsWhyAndLeavesTheFileAlone) {
 
     start();
     EXPECT_TRUE(window->isVisible());
-    std::vector<QMessageBox*> messages = openMessages();
-    ASSERT_EQ(messages.size(), 1U);
-    const QString said = messages.front()->text();
+    const std::optional<QString> told = notice();
+    ASSERT_TRUE(told.has_value());
     if (row.firstStart) {
-        EXPECT_EQ(said, "No section is kept in " +
-                            QString::fromStdString(directory.path().string()) +
-                            " yet. Type one: it is saved to default.txt there as soon as it "
-                            "gives a result.");
-        EXPECT_EQ(messages.front()->icon(), QMessageBox::Information);
-        EXPECT_TRUE(messages.front()->informativeText().isEmpty());
+        EXPECT_EQ(*told, "No section is kept in " +
+                             QString::fromStdString(directory.path().string()) +
+                             " yet. Type one: it is saved to default.txt there as soon as it "
+                             "gives a result.");
         EXPECT_EQ(shownCondition(), QStringLiteral("No section yet: type one"));
     } else {
-        EXPECT_EQ(said, QString::fromStdString(problem->message()));
+        EXPECT_TRUE(told->startsWith(QString::fromStdString(problem->message())))
+            << told->toStdString();
         EXPECT_TRUE(
-            said.contains(QString::fromStdString((directory.path() / "default.txt").string())))
-            << said.toStdString();
-        EXPECT_EQ(messages.front()->icon(), QMessageBox::Warning);
+            told->contains(QString::fromStdString((directory.path() / "default.txt").string())))
+            << told->toStdString();
         EXPECT_EQ(shownCondition(), kUnreadFile);
     }
     for (int number = 1; number <= 7; ++number) {
@@ -618,7 +624,6 @@ TEST_P(StartUpProblemTest, OpensEmptyTellsWhyAndLeavesTheFileAlone) {
     }
     EXPECT_EQ(shownMoment(), kNoMoment);
     EXPECT_EQ(savedFile(), row.file);
-    messages.front()->close();
 
     // A section typed box by box is saved once it gives a result, and not before.
     QTest::keyClicks(box(1), "300");
@@ -631,10 +636,11 @@ TEST_P(StartUpProblemTest, OpensEmptyTellsWhyAndLeavesTheFileAlone) {
     EXPECT_EQ(shownMoment(), moment("327", "45"));
     if (row.directory) {
         EXPECT_TRUE(std::filesystem::is_directory("default.txt"));
-        EXPECT_EQ(openMessages().size(), 1U) << "the failed save is told";
+        ASSERT_TRUE(notice().has_value()) << "the failed save is told";
+        EXPECT_TRUE(notice()->contains(QStringLiteral("Cannot write")));
     } else {
         EXPECT_EQ(savedFile(), kExampleFile);
-        EXPECT_TRUE(openMessages().empty());
+        EXPECT_EQ(notice(), std::nullopt) << "the first save settles the message";
     }
 }
 
@@ -649,6 +655,92 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// A failed save must not take the keys. Typed as a user types, into whatever has the focus: b
+// selected whole and "306" typed over it, the first key's save fails, and every key must still
+// reach the box, the notice tell the fault, and the first save that succeeds take it away.
+TEST_F(WindowTest, ASaveFaultTakesNoKeyAndItsNoticeGoesWithTheNextSave) {
+    namespace fs = std::filesystem;
+    const fs::path project = directory.path() / "project";
+    struct Fault {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> mend;
+    };
+    rlimit unlimited{};
+    ::getrlimit(RLIMIT_FSIZE, &unlimited);
+    const Fault faults[] = {
+        // A full disk as a write sees it: no byte more fits (the program, like this test, lets
+        // such a write fail rather than end the process).
+        {"no room left",
+         [] {
+             ignoreFileSizeLimitSignal();
+             rlimit none{0, RLIM_INFINITY};
+             ::getrlimit(RLIMIT_FSIZE, &none);
+             none.rlim_cur = 0;
+             ::setrlimit(RLIMIT_FSIZE, &none);
+         },
+         [&unlimited] { ::setrlimit(RLIMIT_FSIZE, &unlimited); }},
+        {"read-only file",
+         [] { fs::permissions("default.txt", fs::perms::owner_read | fs::perms::group_read); },
+         [] { fs::permissions("default.txt", fs::perms::owner_read | fs::perms::owner_write); }},
+        // Root may write into any folder; the fault is made for an ordinary user.
+        {"read-only folder",
+         [&project] {
+             fs::permissions(project, fs::perms::owner_read | fs::perms::owner_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+             if (::geteuid() == 0) {
+                 fs::permissions(project.parent_path(), fs::perms::all);
+                 ASSERT_EQ(::seteuid(65534), 0);
+             }
+         },
+         [&project] {
+             if (::getuid() == 0) {
+                 ASSERT_EQ(::seteuid(0), 0);
+             }
+             fs::permissions(project, fs::perms::owner_all);
+         }},
+        {"removed folder", [&project] { fs::remove_all(project); },
+         [&project] {
+             fs::create_directory(project);
+             fs::current_path(project);
+         }},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        fs::create_directory(project);
+        fs::current_path(project);
+        start(kExampleFile);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        box(1)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+
+        fault.arrange();
+        for (const char key : {'3', '0', '6'}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+        }
+        EXPECT_EQ(box(1)->text(), QStringLiteral("306")) << "every key reached the box";
+        EXPECT_EQ(QApplication::focusWidget(), box(1));
+        const auto result = analyseSection(SectionParameters{306, 50, 450, 1000, 2000, 25, 400});
+        ASSERT_TRUE(result.has_value());
+        const std::string separator = QLocale::system().decimalPoint().toStdString();
+        EXPECT_EQ(shownMoment(), QString::fromStdString(formatMoment(result->Mn, separator)))
+            << "the result of 306";
+        EXPECT_TRUE(notice().has_value()) << "the fault is told";
+        EXPECT_EQ(window->windowTitle(), kCaption + " - not saved");
+
+        fault.mend();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QTest::keyClick(QApplication::focusWidget(), '6');
+        EXPECT_EQ(notice(), std::nullopt) << "the next save that succeeds takes the notice away";
+        EXPECT_EQ(window->windowTitle(), kCaption);
+        EXPECT_EQ(savedFile(), "306,50,1000,450,2000\r\n400,25\r\n");
+        window.reset();
+        fs::current_path(directory.path());
+        fs::remove_all(project);
+    }
+}
+
 TEST_F(WindowTest, FailedSaveIsToldOncePerStreakAndShownUntilASaveSucceeds) {
     start(kExampleFile);
     QLineEdit* width = box(1);
@@ -658,16 +750,15 @@ TEST_F(WindowTest, FailedSaveIsToldOncePerStreakAndShownUntilASaveSucceeds) {
     QTest::keyClick(width, Qt::Key_Backspace);
     EXPECT_EQ(shownMoment(), moment("213", "03")) << "the result shows all the same";
     EXPECT_EQ(window->windowTitle(), kCaption + " - not saved");
-    std::vector<QMessageBox*> messages = openMessages();
-    ASSERT_EQ(messages.size(), 1U);
     const std::optional<StorageError> problem =
         saveData(SectionParameters{30, 50, 450, 1000, 2000, 25, 400});
     ASSERT_TRUE(problem.has_value());
-    EXPECT_EQ(messages.front()->text(), QString::fromStdString(problem->message()));
-    messages.front()->close();
+    ASSERT_TRUE(notice().has_value());
+    EXPECT_TRUE(notice()->startsWith(QString::fromStdString(problem->message())));
+    closeNotice();
 
     QTest::keyClick(width, '0');
-    EXPECT_TRUE(openMessages().empty()) << "told once, not on every keystroke";
+    EXPECT_EQ(notice(), std::nullopt) << "told once, not on every keystroke";
     EXPECT_EQ(window->windowTitle(), kCaption + " - not saved");
 
     std::filesystem::remove("default.txt");
@@ -678,7 +769,10 @@ TEST_F(WindowTest, FailedSaveIsToldOncePerStreakAndShownUntilASaveSucceeds) {
     std::filesystem::remove("default.txt");
     std::filesystem::create_directory("default.txt");
     QTest::keyClick(width, Qt::Key_Backspace);
-    EXPECT_EQ(openMessages().size(), 1U) << "a new streak is told again";
+    EXPECT_TRUE(notice().has_value()) << "a new streak is told again";
+    std::filesystem::remove("default.txt");
+    QTest::keyClick(width, '2');
+    EXPECT_EQ(notice(), std::nullopt) << "the notice goes with the next save that succeeds";
 }
 
 } // namespace
