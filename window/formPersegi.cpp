@@ -160,6 +160,7 @@ formPersegi::formPersegi(QWidget* parent)
     bindBoxes();
     // A sync of the directory costs about as much as the save itself: one a pause in typing,
     // a second after the last save, so that a power cut costs at most that second.
+    directorySync.setParent(this); // a member, gone before the window; found by the tests
     directorySync.setObjectName(QStringLiteral("directorySync"));
     directorySync.setSingleShot(true);
     directorySync.setInterval(1000);

@@ -2,6 +2,7 @@
 #include "file_pin.h"
 #include "formPersegi.h"
 #include "parameter_file.h"
+#include "platform.h"
 #include "scratch_directory.h"
 #include "section.h"
 #include "section_records.h"
@@ -19,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -739,6 +741,31 @@ TEST_F(WindowTest, ASaveFaultTakesNoKeyAndItsNoticeGoesWithTheNextSave) {
         fs::current_path(directory.path());
         fs::remove_all(project);
     }
+}
+
+// A sync of the directory makes the saves survive a power cut; it waits for a pause in typing
+// and never follows a keystroke, and the last saves are synced when the window goes.
+TEST_F(WindowTest, SavesAreMadeDurableWhenTypingPausesAndAtTheEnd) {
+    start(kExampleFile);
+    const long before = platform::directorySyncCount();
+    QTest::keyClicks(box(1), "12");
+    EXPECT_EQ(platform::directorySyncCount(), before) << "no keystroke waits for a sync";
+    auto* pause = window->findChild<QTimer*>(QStringLiteral("directorySync"));
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->isActive());
+    EXPECT_EQ(pause->interval(), 1000);
+
+    // The pause, brought forward.
+    pause->setInterval(0);
+    pause->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return platform::directorySyncCount() == before + 1; }));
+    EXPECT_EQ(platform::directorySyncCount(), before + 1) << "one sync for both saves";
+
+    pause->setInterval(1000);
+    QTest::keyClick(box(1), '3');
+    EXPECT_EQ(platform::directorySyncCount(), before + 1);
+    window.reset();
+    EXPECT_EQ(platform::directorySyncCount(), before + 2) << "the last save is synced at the end";
 }
 
 TEST_F(WindowTest, FailedSaveIsToldOncePerStreakAndShownUntilASaveSucceeds) {
