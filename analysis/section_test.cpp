@@ -121,7 +121,7 @@ TEST(AnalyseSection, OverReinforcedKeepsTheStrainedBarForce) {
     EXPECT_EQ(*w.Cs2, 1125000);              // A's fy, N
     EXPECT_EQ(hundredths(*w.Cs5), 57231252); // the strained bars' force, 572,312.52 N
 
-    EXPECT_EQ(result->condition, kOverReinforced);
+    EXPECT_EQ(result->condition, Condition::OverReinforced);
     EXPECT_EQ(hundredths(result->Mn), 23455);
     // With the yield force A's fy at the same lever arm, d - d', the moment would be 328.51.
     EXPECT_EQ(hundredths(result->Mn + (*w.Cs2 - *w.Cs5) * (s.d - s.dPrime) / 1e6), 32851);
@@ -133,11 +133,11 @@ struct Boundary {
     // The working on the boundary and one unit in the last place past it.
     bool (*onBoundary)(const SectionParameters&, const AnalysisWorking& at,
                        const AnalysisWorking& past);
-    std::string_view condition;
+    Condition condition;
     // One unit in the last place of this field, towards `towards`, crosses the boundary.
     double SectionParameters::*nudged;
     double towards;
-    std::string_view conditionPast;
+    Condition conditionPast;
 };
 
 void PrintTo(const Boundary& boundary, std::ostream* os) {
@@ -177,29 +177,29 @@ INSTANTIATE_TEST_SUITE_P(
                 return at.a2 == 51 && at.aLimComp == 51 && !at.a5 && at.a2 < s.dPrime &&
                        past.a5 > s.dPrime;
             },
-            kOneYields,
+            Condition::OneYields,
             &SectionParameters::As,
             0,
-            kUnderReinforced},
+            Condition::UnderReinforced},
         Boundary{"DepthAtCompressionBars",
                  {.b = 100, .dPrime = 40, .d = 500, .AsPrime = 30, .As = 200, .fc = 20, .fy = 400},
                  [](const SectionParameters& s, const AnalysisWorking& at, const AnalysisWorking&) {
                      return at.a2 == 40 && s.dPrime == 40 && at.aLimComp < at.a2 && !at.a5;
                  },
-                 kOneYields,
+                 Condition::OneYields,
                  &SectionParameters::dPrime,
                  0,
-                 kUnderReinforced},
+                 Condition::UnderReinforced},
         Boundary{"BothInTensionDepthAtCompressionBars",
                  {.b = 100, .dPrime = 40, .d = 500, .AsPrime = 20, .As = 150, .fc = 20, .fy = 400},
                  [](const SectionParameters& s, const AnalysisWorking& at, const AnalysisWorking&) {
                      return at.aLimComp < at.a2 && !at.a5 && at.a2 < s.dPrime && at.a9 == 40 &&
                             s.dPrime == 40 && !at.a10;
                  },
-                 kBothYielding,
+                 Condition::BothYielding,
                  &SectionParameters::dPrime,
                  0,
-                 kOneYields},
+                 Condition::OneYields},
         Boundary{
             "DepthAtBalanced",
             {.b = 400, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 4935, .fc = 20, .fy = 400},
@@ -207,10 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
                 return at.aLimComp < at.a2 && !at.a5 && at.a2 > s.dPrime && at.a2 == 255 &&
                        at.aBal == 255 && !at.a7;
             },
-            kUnderReinforced,
+            Condition::UnderReinforced,
             &SectionParameters::d,
             0,
-            kOverReinforced}),
+            Condition::OverReinforced}),
     [](const testing::TestParamInfo<Boundary>& info) { return std::string(info.param.name); });
 
 struct NoResult {
@@ -232,7 +232,8 @@ TEST_P(NoResultCause, GivesNoResult) {
     const NoResult& c = GetParam();
     AnalysisWorking working;
     const auto result = analyseSection(c.section, working);
-    EXPECT_FALSE(result.has_value()) << "Mn = " << result->Mn << ", " << result->condition;
+    EXPECT_FALSE(result.has_value())
+        << "Mn = " << result->Mn << ", " << conditionText(result->condition);
     EXPECT_EQ(working.failedStep, c.failedStep);
     EXPECT_EQ(working.fault, c.fault);
     EXPECT_TRUE(c.causeHolds(c.section, working));
@@ -348,10 +349,8 @@ private:
     std::mt19937_64 engine_{20240611};
 };
 
-TEST(AnalyseSection, AnySectionGivesNoResultOrAFiniteMomentWithOneOfTheTexts) {
-    const std::array<std::string_view, 4> texts = {kUnderReinforced, kOverReinforced, kBothYielding,
-                                                   kOneYields};
-    std::array<int, 4> byText{};
+TEST(AnalyseSection, AnySectionGivesNoResultOrAFiniteMomentInOneOfTheConditions) {
+    std::array<int, kConditions.size()> byCondition{};
     int none = 0;
     SectionSampler sampler;
     for (int i = 0; i < 4000; ++i) {
@@ -364,17 +363,12 @@ TEST(AnalyseSection, AnySectionGivesNoResultOrAFiniteMomentWithOneOfTheTexts) {
         ASSERT_TRUE(std::isfinite(result->Mn))
             << std::hexfloat << s.b << ' ' << s.dPrime << ' ' << s.d << ' ' << s.AsPrime << ' '
             << s.As << ' ' << s.fc << ' ' << s.fy;
-        std::size_t text = 0;
-        while (text < texts.size() && texts[text] != result->condition) {
-            ++text;
-        }
-        ASSERT_LT(text, texts.size()) << result->condition;
-        ++byText[text];
+        ++byCondition[conditionIndex(result->condition)];
     }
     // A sample that misses an outcome would prove nothing about it.
     EXPECT_GT(none, 0);
-    for (std::size_t text = 0; text < texts.size(); ++text) {
-        EXPECT_GT(byText[text], 0) << texts[text];
+    for (const ConditionText& condition : kConditions) {
+        EXPECT_GT(byCondition[conditionIndex(condition.condition)], 0) << condition.text;
     }
 }
 
@@ -417,7 +411,7 @@ TEST(AnalyseSection, UnderReinforcedBalancesTheForces) {
         AnalysisWorking working;
         const auto result = analyseSection(s, working);
         ASSERT_TRUE(result.has_value());
-        ASSERT_EQ(result->condition, kUnderReinforced);
+        ASSERT_EQ(result->condition, Condition::UnderReinforced);
         ASSERT_FALSE(working.a5.has_value()) << "the compression bars must be taken as yielding";
 
         const double blockForcePerMm = 0.85 * s.fc * s.b;
@@ -434,17 +428,17 @@ TEST(AnalyseSection, UnderReinforcedBalancesTheForces) {
 TEST(AnalyseSection, NoCompressionBarsGiveTheSinglyReinforcedMoment) {
     struct Case {
         SectionParameters section;
-        std::string_view condition;
+        Condition condition;
     };
     const Case cases[] = {
         {{.b = 300, .dPrime = 100, .d = 500, .AsPrime = 0, .As = 500, .fc = 25, .fy = 400},
-         kBothYielding},
+         Condition::BothYielding},
         {{.b = 300, .dPrime = 20, .d = 500, .AsPrime = 0, .As = 500, .fc = 25, .fy = 400},
-         kUnderReinforced},
+         Condition::UnderReinforced},
         {{.b = 300, .dPrime = 50, .d = 500, .AsPrime = 0, .As = 1500, .fc = 25, .fy = 400},
-         kUnderReinforced},
+         Condition::UnderReinforced},
         {{.b = 250, .dPrime = 60, .d = 450, .AsPrime = 0, .As = 1500, .fc = 45, .fy = 500},
-         kUnderReinforced},
+         Condition::UnderReinforced},
     };
     for (const Case& c : cases) {
         const SectionParameters& s = c.section;

@@ -29,10 +29,6 @@ using W = AnalysisWorking;
 // Output is handed on in pieces of about this size.
 constexpr std::size_t kOutputChunk = std::size_t{64} << 10;
 
-std::string_view conditionOf(const RowOutcome& row) {
-    return row.result ? row.result->condition : std::string_view();
-}
-
 void finalDepthCell(const RowOutcome& row, std::string& out) {
     if (row.result) {
         appendNumber(out, row.result->a);
@@ -45,29 +41,18 @@ void momentCell(const RowOutcome& row, std::string& out) {
     }
 }
 
-// The condition is one of four texts: each is made a CSV field once, not on every row.
+// Each condition's text is made a CSV field once, not on every row.
 void conditionCell(const RowOutcome& row, std::string& out) {
     static const auto kFields = [] {
-        std::array<std::pair<std::string_view, std::string>, 4> fields;
-        std::size_t i = 0;
-        for (const std::string_view text :
-             {kUnderReinforced, kOverReinforced, kBothYielding, kOneYields}) {
-            fields[i].first = text;
-            appendCsvField(fields[i].second, text);
-            ++i;
+        std::array<std::string, kConditions.size()> fields;
+        for (const ConditionText& condition : kConditions) {
+            appendCsvField(fields[conditionIndex(condition.condition)], condition.text);
         }
         return fields;
     }();
-    const std::string_view condition = conditionOf(row);
-    for (const auto& [text, field] : kFields) {
-        // The analysis hands on the texts themselves, so the same address is the common match.
-        if ((condition.data() == text.data() && condition.size() == text.size()) ||
-            condition == text) {
-            out += field;
-            return;
-        }
+    if (row.result) {
+        out += kFields[conditionIndex(row.result->condition)];
     }
-    appendCsvField(out, condition);
 }
 
 void noteCell(const RowOutcome& row, std::string& out) {
@@ -210,13 +195,18 @@ std::string fieldCountNote(const ScheduleRecord& row, const ScheduleLayout& layo
 }
 
 std::string noResultNote(const SectionParameters& section, const AnalysisWorking& working) {
-    // Either makes the force of the stress block per millimetre of depth zero, so that no depth
-    // of block can balance the steel: the commonest way to get here, named plainly.
-    if (section.b == 0 || section.fc == 0) {
+    const NoResultReason why = noResultReason(section, working);
+    // A zero b or fc makes the force of the stress block per millimetre of depth zero, so that
+    // no depth of block can balance the steel: the commonest way to get here, named plainly.
+    if (why.cause == NoResultReason::Cause::WidthOrStrengthZero) {
         return "No result: b and fc must not be zero.";
     }
-    const std::string step = "step " + std::to_string(working.failedStep.value_or(0));
-    switch (working.fault.value_or(AnalysisFault::OutOfRange)) {
+    // Never so for a schedule, whose values are read as finite numbers.
+    if (why.cause == NoResultReason::Cause::InputNotFinite) {
+        return "No result: an input is infinite or not a number.";
+    }
+    const std::string step = "step " + std::to_string(why.step);
+    switch (why.fault) {
     case AnalysisFault::ZeroDivisor:
         return "No result: " + step + " of the analysis divides by zero.";
     case AnalysisFault::NegativeRoot:

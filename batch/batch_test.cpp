@@ -135,7 +135,7 @@ TEST(BatchHeader, NamesEveryValueBySymbolOrLabelInAnyOrder) {
         const Table table = tableOf(run.output);
         ASSERT_EQ(table.size(), 2U);
         EXPECT_EQ(cell(table, 1, "Mn (kN-m)"), shortest(kExample1Mn));
-        EXPECT_EQ(cell(table, 1, "condition"), kUnderReinforced);
+        EXPECT_EQ(cell(table, 1, "condition"), conditionText(Condition::UnderReinforced));
         EXPECT_EQ(hundredths(cell(table, 1, "a (mm)")), 8784);
         EXPECT_EQ(cell(table, 1, "note"), "");
     }
@@ -201,7 +201,7 @@ TEST(BatchQuoting, PassesEveryColumnThroughAsRead) {
     EXPECT_EQ(table[2][8], "  indented");
     EXPECT_EQ(table[3][8], "last row with no line end");
     EXPECT_EQ(cell(table, 2, "Mn (kN-m)"), shortest(kExample1Mn));
-    EXPECT_EQ(cell(table, 3, "condition"), kOneYields);
+    EXPECT_EQ(cell(table, 3, "condition"), conditionText(Condition::OneYields));
     EXPECT_NE(run.output.find(",\"Both rebar in tension, one yields!\","), std::string::npos)
         << "the condition with a comma is quoted";
     EXPECT_NE(run.output.find("\r\n\"B2\nsecond line\",\" 300 \",50,"), std::string::npos);

@@ -55,7 +55,7 @@ TEST_P(WorkedExampleSheet, ShowsTheDepthBranchAndCondition) {
     std::snprintf(moment, sizeof moment, "Mn = %02ld.%02ld kN-m", example.MnHundredths / 100,
                   example.MnHundredths % 100);
     EXPECT_TRUE(contains(text, moment)) << text;
-    EXPECT_TRUE(contains(text, "Condition: " + std::string(example.condition)));
+    EXPECT_TRUE(contains(text, "Condition: " + std::string(conditionText(example.condition))));
     EXPECT_EQ(contains(text, "step 5 applies"), ran('5'));
     EXPECT_EQ(contains(text, "step 5 does not apply"), !ran('5'));
     EXPECT_EQ(contains(text, "Step 5:"), ran('5'));
