@@ -279,10 +279,10 @@ NoResultReason noResultReason(const SectionParameters& section, const AnalysisWo
     using Cause = NoResultReason::Cause;
     NoResultReason reason{working.failedStep.value_or(0),
                           working.fault.value_or(AnalysisFault::OutOfRange), std::nullopt};
-    // Each cause below is a divisor that is zero in the step that failed; it is given whatever
-    // fault came first in that step, since the step could not have given a result without it
-    // either. The analysis only reaches step 2 with every input finite, so a zero b or fc makes
-    // K exactly zero.
+    // Past step 0, each cause is a divisor of the failed step that is zero. It is named whatever
+    // fault came first in the step, as the step could not have given a result without that
+    // fault either. Step 2 only fails with every input finite, so a zero b or fc has made K
+    // exactly zero there.
     switch (reason.step) {
     case 0:
         reason.cause = Cause::InputNotFinite;

@@ -41,8 +41,8 @@ inline constexpr std::array<SectionField, 7> kExchangeOrder{{
 
 // The four failure conditions an analysis can end in.
 enum class Condition : std::uint8_t {
-    UnderReinforced, // the tension bars yield before the concrete crushes
-    OverReinforced,  // the concrete crushes first: a warning
+    UnderReinforced, // the tension bars yield
+    OverReinforced,  // deeper than balanced: the tension bars do not yield, a warning
     BothYielding,    // the block stays above the compression bars; both groups yield in tension
     OneYields,       // both groups in tension, only the tension bars yielding
 };
@@ -186,7 +186,8 @@ struct NoResultReason {
     std::optional<Cause> cause;
 };
 
-// The reason of an analysis that gave no result, from its section and the working it filled.
+// The reason of an analysis that gave no result, from its section and the working that analysis
+// filled.
 [[nodiscard]] NoResultReason noResultReason(const SectionParameters& section,
                                             const AnalysisWorking& working);
 

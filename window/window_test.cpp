@@ -382,11 +382,22 @@ INSTANTIATE_TEST_SUITE_P(
         BoxText{"LettersReadAsZero", 1, "abc", nullptr, nullptr, kZeroDivisor, nullptr},
         BoxText{"ZeroConcreteStrength", 7, "0", nullptr, nullptr, kZeroDivisor, nullptr},
         BoxText{"NegativeConcreteStrength", 7, "-5", nullptr, nullptr, kNoResult, nullptr},
+        BoxText{"SteelStrengthMinus600", 6, "-600", nullptr, nullptr, kNoResult, nullptr},
         BoxText{"WidthOutOfRange", 1, "1E400", nullptr, nullptr, "b (mm): value out of range",
                 nullptr},
         BoxText{"AreaOutOfRange", 3, "1E400", nullptr, nullptr, "A's (mm2): value out of range",
                 nullptr}),
     [](const ::testing::TestParamInfo<BoxText>& info) { return std::string(info.param.name); });
+
+// K is zero here only because b times fc is below the smallest double: neither box is zero, and
+// the notice must not tell the user to make one of them non-zero.
+TEST_F(WindowTest, AZeroKFromTinyValuesIsNotBlamedOnAZeroBox) {
+    start(kExampleFile);
+    box(1)->setText("1E-200");
+    box(7)->setText("1E-200");
+    EXPECT_EQ(shownMoment(), kNoMoment);
+    EXPECT_EQ(shownCondition(), kNoResult);
+}
 
 TEST_F(WindowTest, OutOfRangeTextKeepsTheBoxsPreviousValue) {
     start(kExampleFile);
