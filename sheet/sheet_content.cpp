@@ -116,16 +116,14 @@ private:
         using Cause = NoResultReason::Cause;
         switch (why.fault) {
         case AnalysisFault::ZeroDivisor:
-            switch (why.cause.value_or(Cause::InputNotFinite)) {
-            case Cause::WidthOrStrengthZero:
-            case Cause::KUnderflows:
+            if (why.cause == Cause::WidthOrStrengthZero || why.cause == Cause::KUnderflows) {
                 return "divides by K, which is zero: b and fc must not be zero";
-            case Cause::FyMinus600:
+            }
+            if (why.cause == Cause::FyMinus600) {
                 return "divides by 600 + fy, which is zero: fy must not be -600";
-            case Cause::SolvedDepthZero:
+            }
+            if (why.cause == Cause::SolvedDepthZero) {
                 return "divides by the depth a it has solved, which is zero";
-            case Cause::InputNotFinite:
-                break;
             }
             return "divides by zero";
         case AnalysisFault::NegativeRoot:
@@ -223,6 +221,7 @@ private:
             return {"", "", ""};
         }
     }
+
     std::string beta() const { return operand(fixedText(*w_.beta1, 4, sep_)); }
 
     // Two depths a test compares, told apart where two decimals would print them equal.
