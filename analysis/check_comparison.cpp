@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kConditions = {kUnderReinforced, kOverReinforced,
-                                                         kBothYielding, kOneYields};
-
 class RealisticSections {
 public:
     SectionParameters next() {
@@ -85,9 +82,7 @@ int main(int argc, char** argv) {
             ++withoutResult;
             continue;
         }
-        const auto condition = static_cast<std::size_t>(
-            std::find(kConditions.begin(), kConditions.end(), design->condition) -
-            kConditions.begin());
+        const std::size_t condition = conditionIndex(design->condition);
         ratios[condition].push_back(*ratio);
         cautions[condition] += checkCaution(design->Mn, *check).has_value();
     }
@@ -99,15 +94,15 @@ int main(int argc, char** argv) {
     std::printf("|---|---|---|---|---|---|---|\n");
     for (std::size_t c = 0; c < kConditions.size(); ++c) {
         std::vector<double>& r = ratios[c];
-        const auto name = static_cast<int>(kConditions[c].size());
+        const std::string_view text = kConditions[c].text;
+        const auto name = static_cast<int>(text.size());
         if (r.empty()) {
-            std::printf("| %.*s | 0 | | | | | |\n", name, kConditions[c].data());
+            std::printf("| %.*s | 0 | | | | | |\n", name, text.data());
             continue;
         }
         std::sort(r.begin(), r.end());
-        std::printf("| %.*s | %zu | %.4f | %.4f | %.4f | %.4f | %d |\n", name,
-                    kConditions[c].data(), r.size(), r.front(), quantile(r, 0.5), quantile(r, 0.9),
-                    r.back(), cautions[c]);
+        std::printf("| %.*s | %zu | %.4f | %.4f | %.4f | %.4f | %d |\n", name, text.data(),
+                    r.size(), r.front(), quantile(r, 0.5), quantile(r, 0.9), r.back(), cautions[c]);
     }
     if (withoutResult > 0) {
         std::printf("\n%d sections without a design moment or a positive check\n", withoutResult);

@@ -2,14 +2,41 @@
 
 #include <cmath>
 
-double Beta1(double fc) {
-    if (fc <= 30) {
-        return 0.85;
+Beta1Range beta1Range(double fc) {
+    if (fc <= kBeta1LowerBreak) {
+        return Beta1Range::UpTo30;
     }
-    if (fc > 58) {
+    if (fc > kBeta1UpperBreak) {
+        return Beta1Range::Above58;
+    }
+    // A strength that is not a number fails both tests; the straight line then gives NaN.
+    return Beta1Range::Between;
+}
+
+double Beta1(double fc) {
+    switch (beta1Range(fc)) {
+    case Beta1Range::UpTo30:
+        return 0.85;
+    case Beta1Range::Above58:
         return 0.65;
+    case Beta1Range::Between:
+        break;
     }
     return 0.85 - (((fc - 30) * 0.05) / 7);
+}
+
+const AnalysisStep* AnalysisWorking::step(int number) const {
+    for (const AnalysisStep& ran : steps()) {
+        if (ran.number == number) {
+            return &ran;
+        }
+    }
+    return nullptr;
+}
+
+bool AnalysisWorking::applied(int number) const {
+    const AnalysisStep* const ran = step(number);
+    return ran != nullptr && ran->applied;
 }
 
 namespace {
@@ -67,17 +94,55 @@ double depthRoot(RangeCheck& check, double K, double Bq, double Cq) {
 struct NoWorking {
     template <class... Ignored>
     void set(Ignored&&...) {}
+    void rangeOfBeta1(double) {}
+    void step(int) {}
+    void test(int, Comparison, double, double, bool) {}
+    void condition(Condition) {}
     void fail(int, AnalysisFault) {}
 };
 
+// The path is kept in the order of the calls: a test opens its step, and the step's body, where
+// it runs, marks the same step as applied.
 struct IntoWorking {
     AnalysisWorking& working;
     void set(std::optional<double> AnalysisWorking::*field, double value) {
         working.*field = value;
     }
+    void rangeOfBeta1(double fc) { working.beta1Range = beta1Range(fc); }
+    void step(int number) {
+        if (AnalysisStep* const last = lastStep(); last != nullptr && last->number == number) {
+            last->applied = true;
+            return;
+        }
+        if (AnalysisStep* const next = nextStep()) {
+            next->number = number;
+            next->applied = true;
+        }
+    }
+    void test(int number, Comparison comparison, double left, double right, bool held) {
+        if (AnalysisStep* const next = nextStep()) {
+            next->number = number;
+            next->test = AnalysisDecision{comparison, held, left, right};
+        }
+    }
+    void condition(Condition condition) {
+        if (AnalysisStep* const last = lastStep()) {
+            last->condition = condition;
+        }
+    }
     void fail(int step, AnalysisFault fault) {
         working.failedStep = step;
         working.fault = fault;
+    }
+
+private:
+    AnalysisStep* lastStep() {
+        return working.pathLength == 0 ? nullptr : &working.path[working.pathLength - 1];
+    }
+    // Room for every path is checked by the tests; a longer one would keep its first steps.
+    AnalysisStep* nextStep() {
+        return working.pathLength == working.path.size() ? nullptr
+                                                         : &working.path[working.pathLength++];
     }
 };
 
@@ -91,30 +156,40 @@ std::optional<AnalysisResult> analyse(const SectionParameters& section, Recorder
     }
 
     check.step(1);
+    record.step(1);
     const double beta1 = Beta1(fc);
+    record.rangeOfBeta1(fc);
     const double K = check((0.85 * fc) * b);
     record.set(&W::beta1, beta1);
     record.set(&W::K, K);
 
     check.step(2);
+    record.step(2);
     double a = check.quotient(check((As - AsPrime) * fy), K);
     double Cs = check(AsPrime * fy);
     record.set(&W::a2, a);
     record.set(&W::Cs2, Cs);
 
     check.step(3);
+    record.step(3);
     const double steelFactor = check(600 + fy);
     const double aLimComp = check.quotient(check(beta1 * (600 * dPrime)), steelFactor);
     const double aBal = check.quotient(check(beta1 * (600 * d)), steelFactor);
     record.set(&W::aLimComp, aLimComp);
     record.set(&W::aBal, aBal);
 
-    std::string_view condition = kUnderReinforced;
+    // Step 4: the condition until a later step replaces it.
+    record.step(4);
+    Condition condition = Condition::UnderReinforced;
+    record.condition(condition);
     double Mn = 0;
 
-    if (a < aLimComp) {
+    const bool barsShortOfYield = a < aLimComp;
+    record.test(5, Comparison::Less, a, aLimComp, barsShortOfYield);
+    if (barsShortOfYield) {
         // Compression bars not yielding: their stress follows from the strain at the depth.
         check.step(5);
+        record.step(5);
         const double Bq = check((600 * AsPrime) - (As * fy));
         const double Cq = check(((-600 * AsPrime) * beta1) * dPrime);
         a = depthRoot(check, K, Bq, Cq);
@@ -125,40 +200,53 @@ std::optional<AnalysisResult> analyse(const SectionParameters& section, Recorder
         record.set(&W::Cs5, Cs);
     }
 
-    if (a > dPrime) {
-        if (a > aBal) {
+    const bool blockBelowBars = a > dPrime;
+    record.test(6, Comparison::Greater, a, dPrime, blockBelowBars);
+    if (blockBelowBars) {
+        const bool overReinforced = a > aBal;
+        record.test(7, Comparison::Greater, a, aBal, overReinforced);
+        if (overReinforced) {
             check.step(7);
+            record.step(7);
             const double Bq = check((AsPrime * fy) + (600 * As));
             const double Cq = check(((-600 * As) * beta1) * d);
             a = depthRoot(check, K, Bq, Cq);
-            condition = kOverReinforced;
+            condition = Condition::OverReinforced;
+            record.condition(condition);
             record.set(&W::Bq7, Bq);
             record.set(&W::Cq7, Cq);
             record.set(&W::a7, a);
         }
         check.step(8);
+        record.step(8);
         const double Cc = check(K * a);
         Mn = check((Cc * (d - (a / 2))) + (Cs * (d - dPrime))) / 1000000;
         record.set(&W::Cc, Cc);
     } else {
         // The block stays above the compression bars, so both groups are in tension.
         check.step(9);
+        record.step(9);
         const double F = check((AsPrime + As) * fy);
         a = check.quotient(F, K);
         Mn = check(F * (d - (a / 2))) / 1000000;
-        condition = kBothYielding;
+        condition = Condition::BothYielding;
+        record.condition(condition);
         record.set(&W::a9, a);
         record.set(&W::F9, F);
         record.set(&W::Mn9, Mn);
-        if (a > dPrime) {
+        const bool freshBlockBelowBars = a > dPrime;
+        record.test(10, Comparison::Greater, a, dPrime, freshBlockBelowBars);
+        if (freshBlockBelowBars) {
             check.step(10);
+            record.step(10);
             const double Bq = check((600 * AsPrime) - (As * fy));
             const double Cq = check(((-600 * AsPrime) * beta1) * dPrime);
             a = depthRoot(check, K, Bq, Cq);
             const double T = check(As * fy);
             const double Ts = check((600 * AsPrime) * (check.quotient(beta1 * dPrime, a) - 1));
             Mn = check((T * (d - (a / 2))) + (Ts * (dPrime - (a / 2)))) / 1000000;
-            condition = kOneYields;
+            condition = Condition::OneYields;
+            record.condition(condition);
             record.set(&W::Bq10, Bq);
             record.set(&W::Cq10, Cq);
             record.set(&W::a10, a);
@@ -185,4 +273,40 @@ std::optional<AnalysisResult> analyseSection(const SectionParameters& section,
                                              AnalysisWorking& working) {
     working = AnalysisWorking{};
     return analyse(section, IntoWorking{working});
+}
+
+NoResultReason noResultReason(const SectionParameters& section, const AnalysisWorking& working) {
+    using Cause = NoResultReason::Cause;
+    NoResultReason reason{working.failedStep.value_or(0),
+                          working.fault.value_or(AnalysisFault::OutOfRange), std::nullopt};
+    // Past step 0, each cause is a divisor of the failed step that is zero. It is named whatever
+    // fault came first in the step, as the step could not have given a result without that
+    // fault either. Step 2 only fails with every input finite, so a zero b or fc has made K
+    // exactly zero there.
+    switch (reason.step) {
+    case 0:
+        reason.cause = Cause::InputNotFinite;
+        break;
+    case 2:
+        if (section.b == 0 || section.fc == 0) {
+            reason.cause = Cause::WidthOrStrengthZero;
+        } else if (working.K == 0.0) {
+            reason.cause = Cause::KUnderflows;
+        }
+        break;
+    case 3:
+        if (section.fy == -600) {
+            reason.cause = Cause::FyMinus600;
+        }
+        break;
+    case 5:
+    case 10:
+        if ((reason.step == 5 ? working.a5 : working.a10) == 0.0) {
+            reason.cause = Cause::SolvedDepthZero;
+        }
+        break;
+    default:
+        break;
+    }
+    return reason;
 }

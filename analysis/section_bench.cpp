@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -24,18 +25,15 @@ const std::array<SectionParameters, 8> kSections = {{
 }};
 
 bool reachesEveryCondition() {
-    bool under = false, over = false, both = false, one = false;
+    std::array<bool, kConditions.size()> reached{};
     for (const SectionParameters& section : kSections) {
         const auto result = analyseSection(section);
         if (!result) {
             return false;
         }
-        under = under || result->condition == kUnderReinforced;
-        over = over || result->condition == kOverReinforced;
-        both = both || result->condition == kBothYielding;
-        one = one || result->condition == kOneYields;
+        reached[conditionIndex(result->condition)] = true;
     }
-    return under && over && both && one;
+    return std::all_of(reached.begin(), reached.end(), [](bool each) { return each; });
 }
 
 // One iteration is one call on the next section of the mix, so the reported time is the time
@@ -100,7 +98,7 @@ void BM_AnalyseOneSection(benchmark::State& state) {
         state.SkipWithError("no result");
         return;
     }
-    state.SetLabel(std::string(outcome->condition));
+    state.SetLabel(std::string(conditionText(outcome->condition)));
     for (auto _ : state) {
         SectionParameters input = section;
         benchmark::DoNotOptimize(input);

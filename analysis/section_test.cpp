@@ -51,6 +51,55 @@ TEST(Beta1, FollowsTheThreeRulesBitForBit) {
     }
 }
 
+TEST(Beta1, RangeNamesTheRuleAtEachSideOfTheBreaks) {
+    struct Case {
+        double fc;
+        Beta1Range range;
+    };
+    const Case cases[] = {
+        {-5, Beta1Range::UpTo30},
+        {0, Beta1Range::UpTo30},
+        {30, Beta1Range::UpTo30},
+        {std::nextafter(30.0, 31.0), Beta1Range::Between},
+        {40.8, Beta1Range::Between},
+        {58, Beta1Range::Between},
+        {std::nextafter(58.0, 59.0), Beta1Range::Above58},
+        {100, Beta1Range::Above58},
+        // Neither comparison holds for a NaN, so it falls to the straight line, which gives NaN.
+        {NAN, Beta1Range::Between},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(beta1Range(c.fc), c.range) << "fc = " << c.fc;
+    }
+    // The flat rules give their constants; the straight line meets them at the breaks.
+    for (const Case& c : cases) {
+        if (c.range == Beta1Range::UpTo30) {
+            EXPECT_EQ(Beta1(c.fc), 0.85) << "fc = " << c.fc;
+        } else if (c.range == Beta1Range::Above58) {
+            EXPECT_EQ(Beta1(c.fc), 0.65) << "fc = " << c.fc;
+        }
+    }
+    EXPECT_NEAR(Beta1(std::nextafter(kBeta1LowerBreak, 31.0)), 0.85, 1e-12);
+    EXPECT_NEAR(Beta1(kBeta1UpperBreak), 0.65, 1e-12);
+}
+
+TEST(Conditions, HaveTheirTextsCharacterForCharacterInTheOrderOfTheEnum) {
+    const std::pair<Condition, std::string_view> expected[] = {
+        {Condition::UnderReinforced, "Under-Reinforced Section"},
+        {Condition::OverReinforced, "Over-Reinforced - WARNING !"},
+        {Condition::BothYielding, "Both rebar in tension & yielding!"},
+        {Condition::OneYields, "Both rebar in tension, one yields!"},
+    };
+    ASSERT_EQ(kConditions.size(), std::size(expected));
+    for (std::size_t i = 0; i < kConditions.size(); ++i) {
+        const auto& [condition, text] = expected[i];
+        EXPECT_EQ(kConditions[i].condition, condition) << i;
+        EXPECT_EQ(kConditions[i].text, text) << i;
+        EXPECT_EQ(conditionText(condition), text);
+        EXPECT_EQ(conditionIndex(condition), i);
+    }
+}
+
 class WorkedExample : public testing::TestWithParam<WorkedCase> {};
 
 TEST_P(WorkedExample, GivesTheMomentAndCondition) {
@@ -103,6 +152,127 @@ INSTANTIATE_TEST_SUITE_P(AnalyseSection, WorkedExample, testing::ValuesIn(kWorke
                              return std::string(info.param.name);
                          });
 
+// The recorded path in words: "t5<no" for the test of step 5, a < right, that did not hold,
+// "t6>yes" for the test of step 6, a > right, that held, and a bare number for a step whose body
+// ran.
+std::string pathText(const AnalysisWorking& working) {
+    std::string text;
+    for (const AnalysisStep& step : working.steps()) {
+        if (step.test) {
+            text += text.empty() ? "t" : " t";
+            text += std::to_string(step.number);
+            text += step.test->comparison == Comparison::Less ? '<' : '>';
+            text += step.test->held ? "yes" : "no";
+        }
+        if (step.applied) {
+            text += text.empty() ? "" : " ";
+            text += std::to_string(step.number);
+        }
+    }
+    return text;
+}
+
+// The way each worked example goes through the analysis, as its working records it, with the
+// numbers each test compared and the conditions the steps set. The depths are those of the
+// examples worked by hand: K = 0.85 fc b, a = (As − A's) fy / K, aLimComp = β1 600 d' / (600 +
+// fy), aBal = β1 600 d / (600 + fy).
+TEST(AnalysisPath, RecordsTheStepsTestsAndConditionsOfEachWorkedExample) {
+    struct Test {
+        int step;
+        long leftHundredths;
+        long rightHundredths;
+    };
+    struct Case {
+        const char* example;
+        Beta1Range range;
+        const char* path;
+        std::vector<Test> tests;
+        std::vector<std::pair<int, Condition>> conditions; // by the step that set each
+    };
+    using enum Condition;
+    const Case cases[] = {
+        {"UnderReinforced",
+         Beta1Range::UpTo30,
+         "1 2 3 4 t5<no t6>yes t7>no 8",
+         {{5, 8784, 2550}, {6, 8784, 5000}, {7, 8784, 25500}},
+         {{4, UnderReinforced}}},
+        {"UnderReinforcedStrainedBars",
+         Beta1Range::UpTo30,
+         "1 2 3 4 t5<yes 5 t6>yes t7>no 8",
+         {{5, 2510, 3060}, {6, 6622, 6000}, {7, 6622, 25500}},
+         {{4, UnderReinforced}}},
+        {"OverReinforced",
+         Beta1Range::UpTo30,
+         "1 2 3 4 t5<no t6>yes t7>yes 7 8",
+         {{5, 33882, 2550}, {6, 33882, 5000}, {7, 33882, 25500}},
+         {{4, UnderReinforced}, {7, OverReinforced}}},
+        {"OverReinforcedStrainedBars",
+         Beta1Range::UpTo30,
+         "1 2 3 4 t5<yes 5 t6>yes t7>yes 7 8",
+         {{5, 3676, 3709}, {6, 11804, 8000}, {7, 11804, 11591}},
+         {{4, UnderReinforced}, {7, OverReinforced}}},
+        {"BothYielding",
+         Beta1Range::UpTo30,
+         "1 2 3 4 t5<yes 5 t6>no 9 t10>no",
+         {{5, 471, 3643}, {6, 2335, 6000}, {10, 1412, 6000}},
+         {{4, UnderReinforced}, {9, BothYielding}}},
+        {"OneYields",
+         Beta1Range::UpTo30,
+         "1 2 3 4 t5<no t6>no 9 t10>yes 10",
+         {{5, 5020, 3060}, {6, 5020, 6000}, {10, 10039, 6000}},
+         {{4, UnderReinforced}, {9, BothYielding}, {10, OneYields}}},
+        {"UnderReinforcedMiddleBeta1",
+         Beta1Range::Between,
+         "1 2 3 4 t5<no t6>yes t7>no 8",
+         {{5, 5490, 2336}, {6, 5490, 5000}, {7, 5490, 23357}},
+         {{4, UnderReinforced}}},
+        {"BothYieldingNoCompressionBars",
+         Beta1Range::UpTo30,
+         "1 2 3 4 t5<yes 5 t6>no 9 t10>no",
+         {{5, 3137, 5100}, {6, 3137, 10000}, {10, 3137, 10000}},
+         {{4, UnderReinforced}, {9, BothYielding}}},
+    };
+    std::array<bool, kConditions.size()> reached{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.example);
+        const auto example = std::find_if(
+            kWorkedExamples.begin(), kWorkedExamples.end(),
+            [&c](const WorkedCase& worked) { return worked.name == std::string(c.example); });
+        ASSERT_NE(example, kWorkedExamples.end());
+        AnalysisWorking working;
+        const auto result = analyseSection(example->section, working);
+        ASSERT_TRUE(result.has_value());
+        reached[conditionIndex(result->condition)] = true;
+
+        EXPECT_EQ(working.beta1Range, c.range);
+        EXPECT_EQ(pathText(working), c.path);
+        std::vector<Test> tests;
+        std::vector<std::pair<int, Condition>> conditions;
+        for (const AnalysisStep& step : working.steps()) {
+            if (step.test) {
+                tests.push_back(
+                    {step.number, hundredths(step.test->left), hundredths(step.test->right)});
+            }
+            if (step.condition) {
+                conditions.emplace_back(step.number, *step.condition);
+            }
+        }
+        ASSERT_EQ(tests.size(), c.tests.size());
+        for (std::size_t i = 0; i < tests.size(); ++i) {
+            EXPECT_EQ(tests[i].step, c.tests[i].step) << i;
+            EXPECT_EQ(tests[i].leftHundredths, c.tests[i].leftHundredths)
+                << "step " << tests[i].step;
+            EXPECT_EQ(tests[i].rightHundredths, c.tests[i].rightHundredths)
+                << "step " << tests[i].step;
+        }
+        EXPECT_EQ(conditions, c.conditions);
+        EXPECT_EQ(conditions.back().second, result->condition) << "the last condition set stands";
+    }
+    for (const ConditionText& condition : kConditions) {
+        EXPECT_TRUE(reached[conditionIndex(condition.condition)]) << condition.text;
+    }
+}
+
 // The block is deeper than balanced only because the compression bars are strained short of
 // yield; the moment must carry their reduced force, although the depth solved for the
 // over-reinforced section ends up shallower than the balanced depth.
@@ -121,7 +291,7 @@ TEST(AnalyseSection, OverReinforcedKeepsTheStrainedBarForce) {
     EXPECT_EQ(*w.Cs2, 1125000);              // A's fy, N
     EXPECT_EQ(hundredths(*w.Cs5), 57231252); // the strained bars' force, 572,312.52 N
 
-    EXPECT_EQ(result->condition, kOverReinforced);
+    EXPECT_EQ(result->condition, Condition::OverReinforced);
     EXPECT_EQ(hundredths(result->Mn), 23455);
     // With the yield force A's fy at the same lever arm, d - d', the moment would be 328.51.
     EXPECT_EQ(hundredths(result->Mn + (*w.Cs2 - *w.Cs5) * (s.d - s.dPrime) / 1e6), 32851);
@@ -133,11 +303,12 @@ struct Boundary {
     // The working on the boundary and one unit in the last place past it.
     bool (*onBoundary)(const SectionParameters&, const AnalysisWorking& at,
                        const AnalysisWorking& past);
-    std::string_view condition;
+    Condition condition;
     // One unit in the last place of this field, towards `towards`, crosses the boundary.
     double SectionParameters::*nudged;
     double towards;
-    std::string_view conditionPast;
+    Condition conditionPast;
+    int testedAt; // the step whose test meets equal numbers on the boundary
 };
 
 void PrintTo(const Boundary& boundary, std::ostream* os) {
@@ -160,6 +331,15 @@ TEST_P(StrictBoundary, EqualityStaysOnTheNotTakenSide) {
     EXPECT_EQ(result->condition, boundary.condition);
     ASSERT_TRUE(pastResult.has_value());
     EXPECT_EQ(pastResult->condition, boundary.conditionPast);
+
+    // The working records the test that decided, with its two numbers equal, as not held.
+    const AnalysisStep* const tested = at.step(boundary.testedAt);
+    ASSERT_TRUE(tested != nullptr && tested->test.has_value());
+    EXPECT_EQ(tested->test->left, tested->test->right);
+    EXPECT_FALSE(tested->test->held);
+    const AnalysisStep* const testedPast = beyond.step(boundary.testedAt);
+    ASSERT_TRUE(testedPast != nullptr && testedPast->test.has_value());
+    EXPECT_TRUE(testedPast->test->held);
 }
 
 // With fc = 20, 0.85 * fc rounds to exactly 17 and 0.85 * (600 * x) to exactly 510 * x for the
@@ -177,29 +357,32 @@ INSTANTIATE_TEST_SUITE_P(
                 return at.a2 == 51 && at.aLimComp == 51 && !at.a5 && at.a2 < s.dPrime &&
                        past.a5 > s.dPrime;
             },
-            kOneYields,
+            Condition::OneYields,
             &SectionParameters::As,
             0,
-            kUnderReinforced},
+            Condition::UnderReinforced,
+            5},
         Boundary{"DepthAtCompressionBars",
                  {.b = 100, .dPrime = 40, .d = 500, .AsPrime = 30, .As = 200, .fc = 20, .fy = 400},
                  [](const SectionParameters& s, const AnalysisWorking& at, const AnalysisWorking&) {
                      return at.a2 == 40 && s.dPrime == 40 && at.aLimComp < at.a2 && !at.a5;
                  },
-                 kOneYields,
+                 Condition::OneYields,
                  &SectionParameters::dPrime,
                  0,
-                 kUnderReinforced},
+                 Condition::UnderReinforced,
+                 6},
         Boundary{"BothInTensionDepthAtCompressionBars",
                  {.b = 100, .dPrime = 40, .d = 500, .AsPrime = 20, .As = 150, .fc = 20, .fy = 400},
                  [](const SectionParameters& s, const AnalysisWorking& at, const AnalysisWorking&) {
                      return at.aLimComp < at.a2 && !at.a5 && at.a2 < s.dPrime && at.a9 == 40 &&
                             s.dPrime == 40 && !at.a10;
                  },
-                 kBothYielding,
+                 Condition::BothYielding,
                  &SectionParameters::dPrime,
                  0,
-                 kOneYields},
+                 Condition::OneYields,
+                 10},
         Boundary{
             "DepthAtBalanced",
             {.b = 400, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 4935, .fc = 20, .fy = 400},
@@ -207,10 +390,11 @@ INSTANTIATE_TEST_SUITE_P(
                 return at.aLimComp < at.a2 && !at.a5 && at.a2 > s.dPrime && at.a2 == 255 &&
                        at.aBal == 255 && !at.a7;
             },
-            kUnderReinforced,
+            Condition::UnderReinforced,
             &SectionParameters::d,
             0,
-            kOverReinforced}),
+            Condition::OverReinforced,
+            7}),
     [](const testing::TestParamInfo<Boundary>& info) { return std::string(info.param.name); });
 
 struct NoResult {
@@ -218,6 +402,7 @@ struct NoResult {
     SectionParameters section;
     int failedStep;
     AnalysisFault fault;
+    std::optional<NoResultReason::Cause> cause; // as the reason gives it
     // What the working shows of the cause, beyond the step and the kind of fault.
     bool (*causeHolds)(const SectionParameters&, const AnalysisWorking&);
 };
@@ -232,10 +417,15 @@ TEST_P(NoResultCause, GivesNoResult) {
     const NoResult& c = GetParam();
     AnalysisWorking working;
     const auto result = analyseSection(c.section, working);
-    EXPECT_FALSE(result.has_value()) << "Mn = " << result->Mn << ", " << result->condition;
+    EXPECT_FALSE(result.has_value())
+        << "Mn = " << result->Mn << ", " << conditionText(result->condition);
     EXPECT_EQ(working.failedStep, c.failedStep);
     EXPECT_EQ(working.fault, c.fault);
     EXPECT_TRUE(c.causeHolds(c.section, working));
+    const NoResultReason reason = noResultReason(c.section, working);
+    EXPECT_EQ(reason.step, c.failedStep);
+    EXPECT_EQ(reason.fault, c.fault);
+    EXPECT_EQ(reason.cause, c.cause);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -245,17 +435,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {.b = 0, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = 400},
                  2,
                  AnalysisFault::ZeroDivisor,
+                 NoResultReason::Cause::WidthOrStrengthZero,
                  [](const SectionParameters&, const AnalysisWorking& w) { return w.K == 0; }},
         NoResult{"ZeroConcreteStrength",
                  {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 0, .fy = 400},
                  2,
                  AnalysisFault::ZeroDivisor,
+                 NoResultReason::Cause::WidthOrStrengthZero,
                  [](const SectionParameters&, const AnalysisWorking& w) { return w.K == 0; }},
         NoResult{
             "NegativeZeroConcreteStrength",
             {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = -0.0, .fy = 400},
             2,
             AnalysisFault::ZeroDivisor,
+            NoResultReason::Cause::WidthOrStrengthZero,
             [](const SectionParameters&, const AnalysisWorking& w) {
                 return w.K == 0 && std::signbit(*w.K);
             }},
@@ -264,6 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
             {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = -600},
             3,
             AnalysisFault::ZeroDivisor,
+            NoResultReason::Cause::FyMinus600,
             [](const SectionParameters&, const AnalysisWorking& w) {
                 return w.aLimComp && !std::isfinite(*w.aLimComp);
             }},
@@ -271,6 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 0, .As = 0, .fc = 25, .fy = 400},
                  5,
                  AnalysisFault::ZeroDivisor,
+                 NoResultReason::Cause::SolvedDepthZero,
                  [](const SectionParameters&, const AnalysisWorking& w) {
                      return w.a2 == 0 && w.aLimComp > 0 && w.a5 == 0;
                  }},
@@ -280,6 +475,7 @@ INSTANTIATE_TEST_SUITE_P(
             {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 400, .As = 600, .fc = -25, .fy = 400},
             5,
             AnalysisFault::NegativeRoot,
+            std::nullopt,
             [](const SectionParameters&, const AnalysisWorking& w) {
                 return w.a2 < w.aLimComp && w.K < 0 && w.Bq5 == 0 && w.Cq5 < 0;
             }},
@@ -288,6 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
             {.b = 1e308, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 1e10, .fy = 400},
             1,
             AnalysisFault::OutOfRange,
+            std::nullopt,
             [](const SectionParameters&, const AnalysisWorking& w) {
                 return w.K && std::isinf(*w.K) && w.a2 == 0;
             }},
@@ -298,6 +495,7 @@ INSTANTIATE_TEST_SUITE_P(
             {.b = 1e308, .dPrime = 0, .d = 500, .AsPrime = 600, .As = 2000, .fc = 1e10, .fy = 400},
             1,
             AnalysisFault::OutOfRange,
+            std::nullopt,
             [](const SectionParameters&, const AnalysisWorking& w) {
                 return w.K && std::isinf(*w.K) && w.a2 == 0 && w.aLimComp == 0 && w.a9 == 0 &&
                        !w.a10 && w.Mn9 && std::isfinite(*w.Mn9);
@@ -309,10 +507,76 @@ INSTANTIATE_TEST_SUITE_P(
                  {.b = 1, .dPrime = 0.5, .d = 1e306, .AsPrime = 1, .As = 2, .fc = 1, .fy = 1},
                  3,
                  AnalysisFault::OutOfRange,
+                 std::nullopt,
                  [](const SectionParameters& s, const AnalysisWorking& w) {
                      return w.aBal && std::isinf(*w.aBal) && w.aLimComp < w.a2 && !w.a5 &&
                             w.a2 > s.dPrime && !w.a7 && w.Cc && w.Cs2 &&
                             std::isfinite((std::abs(*w.Cc) + std::abs(*w.Cs2)) * s.d);
+                 }},
+        // Neither b nor fc is zero, but their product is below the smallest double.
+        NoResult{"KUnderflows",
+                 {.b = 1e-200,
+                  .dPrime = 50,
+                  .d = 500,
+                  .AsPrime = 600,
+                  .As = 2000,
+                  .fc = 1e-200,
+                  .fy = 400},
+                 2,
+                 AnalysisFault::ZeroDivisor,
+                 NoResultReason::Cause::KUnderflows,
+                 [](const SectionParameters&, const AnalysisWorking& w) { return w.K == 0; }},
+        // The steel force overflows before step 2 divides by the zero K; the zero b still keeps
+        // the step from a result on its own.
+        NoResult{
+            "ZeroWidthAndOverflow",
+            {.b = 0, .dPrime = 50, .d = 500, .AsPrime = -1e308, .As = 1e308, .fc = 25, .fy = 10},
+            2,
+            AnalysisFault::OutOfRange,
+            NoResultReason::Cause::WidthOrStrengthZero,
+            [](const SectionParameters&, const AnalysisWorking& w) { return w.K == 0; }},
+        NoResult{
+            "SteelStrengthMinus600AndOverflow",
+            {.b = 300, .dPrime = 1e308, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = -600},
+            3,
+            AnalysisFault::OutOfRange,
+            NoResultReason::Cause::FyMinus600,
+            [](const SectionParameters&, const AnalysisWorking& w) {
+                return w.aLimComp && !std::isfinite(*w.aLimComp);
+            }},
+        // With d' zero and equal bar areas the first depth is zero and no test below it holds;
+        // step 9's fresh depth reaches below the bars, and step 10 solves a depth of zero.
+        NoResult{
+            "StepTenSolvesADepthOfZero",
+            {.b = 300, .dPrime = 0, .d = 500, .AsPrime = 1000, .As = 1000, .fc = 25, .fy = 400},
+            10,
+            AnalysisFault::ZeroDivisor,
+            NoResultReason::Cause::SolvedDepthZero,
+            [](const SectionParameters&, const AnalysisWorking& w) {
+                return w.a2 == 0 && !w.a5 && w.a9 > 0 && w.a10 == 0;
+            }},
+        NoResult{
+            "NotANumber",
+            {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = NAN, .fy = 400},
+            0,
+            AnalysisFault::OutOfRange,
+            NoResultReason::Cause::InputNotFinite,
+            [](const SectionParameters&, const AnalysisWorking& w) {
+                return w.K && !std::isfinite(*w.K);
+            }},
+        NoResult{"InfiniteInput",
+                 {.b = INFINITY,
+                  .dPrime = 50,
+                  .d = 500,
+                  .AsPrime = 600,
+                  .As = 2000,
+                  .fc = 25,
+                  .fy = 400},
+                 0,
+                 AnalysisFault::OutOfRange,
+                 NoResultReason::Cause::InputNotFinite,
+                 [](const SectionParameters&, const AnalysisWorking& w) {
+                     return w.K && !std::isfinite(*w.K);
                  }}),
     [](const testing::TestParamInfo<NoResult>& info) { return std::string(info.param.name); });
 
@@ -348,10 +612,8 @@ private:
     std::mt19937_64 engine_{20240611};
 };
 
-TEST(AnalyseSection, AnySectionGivesNoResultOrAFiniteMomentWithOneOfTheTexts) {
-    const std::array<std::string_view, 4> texts = {kUnderReinforced, kOverReinforced, kBothYielding,
-                                                   kOneYields};
-    std::array<int, 4> byText{};
+TEST(AnalyseSection, AnySectionGivesNoResultOrAFiniteMomentInOneOfTheConditions) {
+    std::array<int, kConditions.size()> byCondition{};
     int none = 0;
     SectionSampler sampler;
     for (int i = 0; i < 4000; ++i) {
@@ -364,17 +626,12 @@ TEST(AnalyseSection, AnySectionGivesNoResultOrAFiniteMomentWithOneOfTheTexts) {
         ASSERT_TRUE(std::isfinite(result->Mn))
             << std::hexfloat << s.b << ' ' << s.dPrime << ' ' << s.d << ' ' << s.AsPrime << ' '
             << s.As << ' ' << s.fc << ' ' << s.fy;
-        std::size_t text = 0;
-        while (text < texts.size() && texts[text] != result->condition) {
-            ++text;
-        }
-        ASSERT_LT(text, texts.size()) << result->condition;
-        ++byText[text];
+        ++byCondition[conditionIndex(result->condition)];
     }
     // A sample that misses an outcome would prove nothing about it.
     EXPECT_GT(none, 0);
-    for (std::size_t text = 0; text < texts.size(); ++text) {
-        EXPECT_GT(byText[text], 0) << texts[text];
+    for (const ConditionText& condition : kConditions) {
+        EXPECT_GT(byCondition[conditionIndex(condition.condition)], 0) << condition.text;
     }
 }
 
@@ -402,6 +659,76 @@ TEST(AnalyseSection, WorkingAndFinalDepthLeaveTheResultBitForBit) {
     EXPECT_GT(withResult, 1000);
 }
 
+// Over any section, finite or not, with a result or without: eight steps in increasing order,
+// each test with the very numbers of the working it compared and the outcome of its comparison,
+// each step's body recorded as run exactly where its quantities are, and the last condition set
+// the result's.
+TEST(AnalysisPath, AgreesWithTheQuantitiesAndTheResultOfAnySection) {
+    const auto bits = [](std::optional<double> value) {
+        return value ? std::bit_cast<std::uint64_t>(*value) : std::uint64_t{1};
+    };
+    const auto held = [](const AnalysisDecision& test) {
+        return test.comparison == Comparison::Less ? test.left < test.right
+                                                   : test.left > test.right;
+    };
+    SectionSampler sampler;
+    for (int i = 0; i < 4000; ++i) {
+        const SectionParameters s = sampler.next();
+        AnalysisWorking w;
+        const auto result = analyseSection(s, w);
+        SCOPED_TRACE(testing::Message() << "section " << i);
+        ASSERT_EQ(w.steps().size(), 8U) << pathText(w);
+        int previous = 0;
+        std::optional<Condition> lastSet;
+        for (const AnalysisStep& step : w.steps()) {
+            EXPECT_GT(step.number, previous) << pathText(w);
+            previous = step.number;
+            EXPECT_TRUE(step.test || step.applied) << step.number;
+            if (step.test) {
+                EXPECT_EQ(step.test->held, held(*step.test)) << step.number;
+                EXPECT_EQ(step.applied, step.number != 6 && step.test->held) << step.number;
+            }
+            lastSet = step.condition ? step.condition : lastSet;
+        }
+        for (const int always : {1, 2, 3, 4}) {
+            EXPECT_TRUE(w.applied(always)) << always;
+        }
+        EXPECT_EQ(w.beta1Range, beta1Range(s.fc));
+
+        const AnalysisStep* const five = w.step(5);
+        ASSERT_TRUE(five && five->test);
+        EXPECT_EQ(five->test->comparison, Comparison::Less);
+        EXPECT_EQ(bits(five->test->left), bits(w.a2));
+        EXPECT_EQ(bits(five->test->right), bits(w.aLimComp));
+        EXPECT_EQ(w.applied(5), w.a5.has_value());
+
+        const AnalysisStep* const six = w.step(6);
+        ASSERT_TRUE(six && six->test);
+        EXPECT_EQ(bits(six->test->left), bits(w.a5 ? w.a5 : w.a2));
+        EXPECT_EQ(bits(six->test->right), bits(s.dPrime));
+        const AnalysisStep* const seven = w.step(7);
+        const AnalysisStep* const ten = w.step(10);
+        if (six->test->held) {
+            ASSERT_TRUE(seven && seven->test);
+            EXPECT_EQ(bits(seven->test->left), bits(six->test->left));
+            EXPECT_EQ(bits(seven->test->right), bits(w.aBal));
+            EXPECT_EQ(w.applied(7), w.a7.has_value());
+            EXPECT_TRUE(w.applied(8) && w.Cc);
+            EXPECT_FALSE(w.step(9) || ten);
+        } else {
+            EXPECT_TRUE(w.applied(9) && w.a9);
+            ASSERT_TRUE(ten && ten->test);
+            EXPECT_EQ(bits(ten->test->left), bits(w.a9));
+            EXPECT_EQ(bits(ten->test->right), bits(s.dPrime));
+            EXPECT_EQ(w.applied(10), w.a10.has_value());
+            EXPECT_FALSE(seven || w.step(8));
+        }
+        if (result) {
+            EXPECT_EQ(lastSet, result->condition) << pathText(w);
+        }
+    }
+}
+
 // Both groups yield and the block reaches below the compression bars: the concrete and the
 // compression bars together must balance the tension bars. The depth is recovered from the
 // moment taken about the tension bars, so a wrong depth or a wrong lever arm both show.
@@ -417,7 +744,7 @@ TEST(AnalyseSection, UnderReinforcedBalancesTheForces) {
         AnalysisWorking working;
         const auto result = analyseSection(s, working);
         ASSERT_TRUE(result.has_value());
-        ASSERT_EQ(result->condition, kUnderReinforced);
+        ASSERT_EQ(result->condition, Condition::UnderReinforced);
         ASSERT_FALSE(working.a5.has_value()) << "the compression bars must be taken as yielding";
 
         const double blockForcePerMm = 0.85 * s.fc * s.b;
@@ -434,17 +761,17 @@ TEST(AnalyseSection, UnderReinforcedBalancesTheForces) {
 TEST(AnalyseSection, NoCompressionBarsGiveTheSinglyReinforcedMoment) {
     struct Case {
         SectionParameters section;
-        std::string_view condition;
+        Condition condition;
     };
     const Case cases[] = {
         {{.b = 300, .dPrime = 100, .d = 500, .AsPrime = 0, .As = 500, .fc = 25, .fy = 400},
-         kBothYielding},
+         Condition::BothYielding},
         {{.b = 300, .dPrime = 20, .d = 500, .AsPrime = 0, .As = 500, .fc = 25, .fy = 400},
-         kUnderReinforced},
+         Condition::UnderReinforced},
         {{.b = 300, .dPrime = 50, .d = 500, .AsPrime = 0, .As = 1500, .fc = 25, .fy = 400},
-         kUnderReinforced},
+         Condition::UnderReinforced},
         {{.b = 250, .dPrime = 60, .d = 450, .AsPrime = 0, .As = 1500, .fc = 45, .fy = 500},
-         kUnderReinforced},
+         Condition::UnderReinforced},
     };
     for (const Case& c : cases) {
         const SectionParameters& s = c.section;

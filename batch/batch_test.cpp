@@ -136,7 +136,7 @@ TEST(BatchHeader, NamesEveryValueBySymbolOrLabelInAnyOrder) {
         const Table table = tableOf(run.output);
         ASSERT_EQ(table.size(), 2U);
         EXPECT_EQ(cell(table, 1, "Mn (kN-m)"), shortest(kExample1Mn));
-        EXPECT_EQ(cell(table, 1, "condition"), kUnderReinforced);
+        EXPECT_EQ(cell(table, 1, "condition"), conditionText(Condition::UnderReinforced));
         EXPECT_EQ(hundredths(cell(table, 1, "a (mm)")), 8784);
         EXPECT_EQ(cell(table, 1, "note"), "");
     }
@@ -202,7 +202,7 @@ TEST(BatchQuoting, PassesEveryColumnThroughAsRead) {
     EXPECT_EQ(table[2][8], "  indented");
     EXPECT_EQ(table[3][8], "last row with no line end");
     EXPECT_EQ(cell(table, 2, "Mn (kN-m)"), shortest(kExample1Mn));
-    EXPECT_EQ(cell(table, 3, "condition"), kOneYields);
+    EXPECT_EQ(cell(table, 3, "condition"), conditionText(Condition::OneYields));
     EXPECT_NE(run.output.find(",\"Both rebar in tension, one yields!\","), std::string::npos)
         << "the condition with a comma is quoted";
     EXPECT_NE(run.output.find("\r\n\"B2\nsecond line\",\" 300 \",50,"), std::string::npos);
@@ -297,6 +297,14 @@ INSTANTIATE_TEST_SUITE_P(
                "No result: step 5 of the analysis takes the square root of a negative number."},
         BadRow{"Overflow", "B2,1e308,50,600,500,2000,400,1e10",
                "No result: step 1 of the analysis leaves the range of a double."},
+        // Zero b names the cause even where a value out of range comes first in step 2.
+        BadRow{"ZeroWidthAndOverflow", "B2,0,50,-1e308,500,1e308,10,25",
+               "No result: b and fc must not be zero."},
+        // K is zero from underflow, with neither b nor fc zero.
+        BadRow{"ZeroKFromTinyValues", "B2,1e-200,50,600,500,2000,400,1e-200",
+               "No result: step 2 of the analysis divides by zero."},
+        BadRow{"StepTenSolvesADepthOfZero", "B2,300,0,1000,500,1000,400,25",
+               "No result: step 10 of the analysis divides by zero."},
         BadRow{"QuoteInsideAnUnquotedField", "B2 5\" bar,300,50,600,500,2000,400,25",
                "The quotes of this row break the CSV rules (a quote inside an unquoted field, or "
                "text after a closing quote); the rest of its line is not read."},

@@ -13,10 +13,6 @@ namespace {
 
 using W = AnalysisWorking;
 
-std::string_view conditionOf(const RowOutcome& row) {
-    return row.result ? row.result->condition : std::string_view();
-}
-
 void finalDepthCell(const RowOutcome& row, std::string& out) {
     if (row.result) {
         appendNumber(out, row.result->a);
@@ -29,29 +25,18 @@ void momentCell(const RowOutcome& row, std::string& out) {
     }
 }
 
-// The condition is one of four texts: each is made a CSV field once, not on every row.
+// Each condition's text is made a CSV field once, not on every row.
 void conditionCell(const RowOutcome& row, std::string& out) {
     static const auto kFields = [] {
-        std::array<std::pair<std::string_view, std::string>, 4> fields;
-        std::size_t i = 0;
-        for (const std::string_view text :
-             {kUnderReinforced, kOverReinforced, kBothYielding, kOneYields}) {
-            fields[i].first = text;
-            appendCsvField(fields[i].second, text);
-            ++i;
+        std::array<std::string, kConditions.size()> fields;
+        for (const ConditionText& condition : kConditions) {
+            appendCsvField(fields[conditionIndex(condition.condition)], condition.text);
         }
         return fields;
     }();
-    const std::string_view condition = conditionOf(row);
-    for (const auto& [text, field] : kFields) {
-        // The analysis hands on the texts themselves, so the same address is the common match.
-        if ((condition.data() == text.data() && condition.size() == text.size()) ||
-            condition == text) {
-            out += field;
-            return;
-        }
+    if (row.result) {
+        out += kFields[conditionIndex(row.result->condition)];
     }
-    appendCsvField(out, condition);
 }
 
 void noteCell(const RowOutcome& row, std::string& out) {

@@ -43,13 +43,18 @@ std::string fieldCountNote(const ScheduleRecord& row, const ScheduleLayout& layo
 }
 
 std::string noResultNote(const SectionParameters& section, const AnalysisWorking& working) {
-    // Either makes the force of the stress block per millimetre of depth zero, so that no depth
-    // of block can balance the steel: the commonest way to get here, named plainly.
-    if (section.b == 0 || section.fc == 0) {
+    const NoResultReason why = noResultReason(section, working);
+    // A zero b or fc makes the force of the stress block per millimetre of depth zero, so that
+    // no depth of block can balance the steel: the commonest way to get here, named plainly.
+    if (why.cause == NoResultReason::Cause::WidthOrStrengthZero) {
         return "No result: b and fc must not be zero.";
     }
-    const std::string step = "step " + std::to_string(working.failedStep.value_or(0));
-    switch (working.fault.value_or(AnalysisFault::OutOfRange)) {
+    // Never so for a schedule, whose values are read as finite numbers.
+    if (why.cause == NoResultReason::Cause::InputNotFinite) {
+        return "No result: an input is infinite or not a number.";
+    }
+    const std::string step = "step " + std::to_string(why.step);
+    switch (why.fault) {
     case AnalysisFault::ZeroDivisor:
         return "No result: " + step + " of the analysis divides by zero.";
     case AnalysisFault::NegativeRoot:

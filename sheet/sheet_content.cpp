@@ -76,42 +76,25 @@ public:
     Working(const SheetInput& input, std::string_view separator)
         : LineWriter(separator), s_(input.section), w_(input.working), result_(input.result) {}
 
+    // The steps as the analysis ran them. Where it gave no result, the failed step's test is
+    // shown, as it ran before the step's arithmetic, but not the step itself, nor any after it:
+    // they ran on values that lead nowhere.
     std::vector<SheetLine> lines() {
-        const int stop = result_ ? 99 : w_.failedStep.value_or(0);
-        if (stop > 1) {
-            stepOne();
-        }
-        if (stop > 2) {
-            stepTwo();
-        }
-        if (stop > 3) {
-            stepThree();
-            step(4,
-                 "condition = " + quoted(kUnderReinforced) + " unless step 7, 9 or 10 replaces it");
-            decideStepFive();
-        }
-        if (w_.a5 && stop > 5) {
-            stepFive();
-        }
-        const bool blockBelowBars = w_.a7 || w_.Cc;
-        if (stop > 5) {
-            decideStepSix(blockBelowBars);
-        }
-        if (blockBelowBars && stop > 6) {
-            decideStepSeven();
-        }
-        if (w_.a7 && stop > 7) {
-            stepSeven();
-        }
-        if (w_.Cc && stop > 8) {
-            stepEight();
-        }
-        if (w_.a9 && stop > 9) {
-            stepNine();
-            decideStepTen();
-        }
-        if (w_.a10 && stop > 10) {
-            stepTen();
+        const std::optional<int> failed =
+            result_ ? std::nullopt : std::optional<int>(w_.failedStep.value_or(0));
+        for (const AnalysisStep& ran : w_.steps()) {
+            if (failed && ran.number > *failed) {
+                break;
+            }
+            if (ran.test) {
+                decide(ran.number, *ran.test);
+            }
+            if (failed && ran.number == *failed) {
+                break;
+            }
+            if (ran.applied) {
+                body(ran);
+            }
         }
         if (!result_) {
             add(LineRole::Failure, failure());
@@ -121,24 +104,25 @@ public:
 
     // Why there is no result, naming the step.
     std::string failure() const {
-        const int at = w_.failedStep.value_or(0);
-        if (at == 0) {
+        const NoResultReason why = noResultReason(s_, w_);
+        if (why.cause == NoResultReason::Cause::InputNotFinite) {
             return "No result: an input is infinite or not a number.";
         }
-        return "No result: step " + std::to_string(at) + " " + reason(at) + ".";
+        return "No result: step " + std::to_string(why.step) + " " + reason(why) + ".";
     }
 
 private:
-    std::string reason(int at) const {
-        switch (w_.fault.value_or(AnalysisFault::OutOfRange)) {
+    static std::string reason(const NoResultReason& why) {
+        using Cause = NoResultReason::Cause;
+        switch (why.fault) {
         case AnalysisFault::ZeroDivisor:
-            if (at == 2 && w_.K == 0.0) {
+            if (why.cause == Cause::WidthOrStrengthZero || why.cause == Cause::KUnderflows) {
                 return "divides by K, which is zero: b and fc must not be zero";
             }
-            if (at == 3 && s_.fy == -600) {
+            if (why.cause == Cause::FyMinus600) {
                 return "divides by 600 + fy, which is zero: fy must not be -600";
             }
-            if (at == 5 || at == 10) {
+            if (why.cause == Cause::SolvedDepthZero) {
                 return "divides by the depth a it has solved, which is zero";
             }
             return "divides by zero";
@@ -150,12 +134,94 @@ private:
         return "gives a value beyond the range of a double";
     }
 
+    void body(const AnalysisStep& ran) {
+        switch (ran.number) {
+        case 1:
+            stepOne();
+            break;
+        case 2:
+            stepTwo();
+            break;
+        case 3:
+            stepThree();
+            break;
+        case 4:
+            step(4, "condition = " + conditionSet(ran) + " unless step 7, 9 or 10 replaces it");
+            break;
+        case 5:
+            stepFive();
+            break;
+        case 7:
+            stepSeven(ran);
+            break;
+        case 8:
+            stepEight();
+            break;
+        case 9:
+            stepNine(ran);
+            break;
+        case 10:
+            stepTen(ran);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The condition the step set, quoted.
+    static std::string conditionSet(const AnalysisStep& ran) {
+        return ran.condition ? quoted(conditionText(*ran.condition)) : std::string();
+    }
+    void conditionLine(const AnalysisStep& ran) {
+        add(LineRole::Text, "condition = " + conditionSet(ran));
+    }
+
     void step(int number, const std::string& title) {
         add(LineRole::Step, "Step " + std::to_string(number) + ": " + title);
     }
-    void decide(int step, std::string test) {
-        add(LineRole::Decision, "Test of step " + std::to_string(step) + ": " + std::move(test));
+    // A test of the analysis: its two numbers, named, with the sign of the outcome, and where
+    // it led.
+    void decide(int step, const AnalysisDecision& test) {
+        const TestWording wording = testWording(step);
+        const char* const sign =
+            test.comparison == Comparison::Less ? (test.held ? "<" : "≥") : (test.held ? ">" : "≤");
+        add(LineRole::Decision, "Test of step " + std::to_string(step) + ": " +
+                                    compared("a", test.left, wording.right, test.right, sign) +
+                                    (test.held ? wording.held : wording.notHeld));
     }
+
+    struct TestWording {
+        const char* right;   // the name of the number a is compared with
+        const char* held;    // where the test leads when it holds
+        const char* notHeld; // and when not
+    };
+    static TestWording testWording(int step) {
+        switch (step) {
+        case 5:
+            return {"aLimComp",
+                    ", strictly less, so the compression bars do not yield; step 5 applies",
+                    ", so the compression bars yield; step 5 does not apply (it needs a strictly "
+                    "less than aLimComp)"};
+        case 6:
+            return {"d'",
+                    ", strictly greater, so the block reaches below the compression bars; the "
+                    "test of step 7 follows",
+                    ", not strictly greater, so the block stays above the compression bars and "
+                    "both groups are in tension; step 9 follows"};
+        case 7:
+            return {"aBal", ", strictly greater, so the section is over-reinforced; step 7 applies",
+                    ", not strictly greater, so the tension bars yield; step 7 does not apply"};
+        case 10:
+            return {"d'",
+                    ", strictly greater, so the fresh block reaches below the compression bars; "
+                    "step 10 applies",
+                    ", not strictly greater, so the results of step 9 stand; step 10 does not "
+                    "apply"};
+        default:
+            return {"", "", ""};
+        }
+    }
+
     std::string beta() const { return operand(fixedText(*w_.beta1, 4, sep_)); }
 
     // Two depths a test compares, told apart where two decimals would print them equal.
@@ -165,8 +231,8 @@ private:
     }
     // A test and where it led: the left value against the right one, with the sign of the
     // outcome; equal values print with the equals sign whichever way the test went.
-    std::string test(const std::string& leftName, double left, const std::string& rightName,
-                     double right, const char* sign) const {
+    std::string compared(const std::string& leftName, double left, const std::string& rightName,
+                         double right, const char* sign) const {
         const auto [l, r] = depths(left, right);
         return leftName + " = " + l + " " + (left == right ? "=" : sign) + " " + rightName + " = " +
                r;
@@ -191,15 +257,21 @@ private:
     void stepOne() {
         step(1, "stress-block factor β1 and concrete force per mm of block depth K");
         const double fc = s_.fc;
-        if (fc <= 30) {
-            const auto [value, limit] = comparedInputs(fc, 30);
+        switch (w_.beta1Range.value_or(Beta1Range::Between)) {
+        case Beta1Range::UpTo30: {
+            const auto [value, limit] = comparedInputs(fc, kBeta1LowerBreak);
             add(LineRole::Formula, "β1 = 0.85, as fc = " + value + " MPa ≤ " + limit + " MPa");
-        } else if (fc > 58) {
-            const auto [value, limit] = comparedInputs(fc, 58);
+            break;
+        }
+        case Beta1Range::Above58: {
+            const auto [value, limit] = comparedInputs(fc, kBeta1UpperBreak);
             add(LineRole::Formula, "β1 = 0.65, as fc = " + value + " MPa > " + limit + " MPa");
-        } else {
+            break;
+        }
+        case Beta1Range::Between:
             add(LineRole::Formula, "β1 = 0.85 − (((fc − 30) · 0.05) / 7), as 30 MPa < fc ≤ 58 MPa");
             add(LineRole::Numbers, "= 0.85 − (((" + in(fc) + " − 30) · 0.05) / 7)");
+            break;
         }
         add(LineRole::Result, "= " + fixedText(*w_.beta1, 4, sep_));
         equation("K = (0.85 · fc) · b", "(0.85 · " + in(fc) + ") · " + in(s_.b),
@@ -236,18 +308,6 @@ private:
                  mm(*w_.aBal));
     }
 
-    void decideStepFive() {
-        if (w_.a5) {
-            decide(5, test("a", *w_.a2, "aLimComp", *w_.aLimComp, "<") +
-                          ", strictly less, so the compression bars do not yield; "
-                          "step 5 applies");
-        } else {
-            decide(5, test("a", *w_.a2, "aLimComp", *w_.aLimComp, "≥") +
-                          ", so the compression bars yield; step 5 does not apply "
-                          "(it needs a strictly less than aLimComp)");
-        }
-    }
-
     void stepFive() {
         step(5, "compression bars not yielding: the depth solved from K a² + Bq a + Cq = 0");
         strainedBarsDepth(*w_.Bq5, *w_.Cq5, *w_.a5);
@@ -257,36 +317,7 @@ private:
                  force(*w_.Cs5));
     }
 
-    double depthAfterStepFive() const { return w_.a5 ? *w_.a5 : *w_.a2; }
-
-    void decideStepSix(bool blockBelowBars) {
-        const double a = depthAfterStepFive();
-        if (blockBelowBars) {
-            decide(6, test("a", a, "d'", s_.dPrime, ">") +
-                          ", strictly greater, so the block reaches below the "
-                          "compression bars; the test of step 7 follows");
-        } else {
-            decide(6,
-                   test("a", a, "d'", s_.dPrime, "≤") +
-                       ", not strictly greater, so the block stays above the compression bars and "
-                       "both groups are in tension; step 9 follows");
-        }
-    }
-
-    void decideStepSeven() {
-        const double a = depthAfterStepFive();
-        if (w_.a7) {
-            decide(7, test("a", a, "aBal", *w_.aBal, ">") +
-                          ", strictly greater, so the section is over-reinforced; "
-                          "step 7 applies");
-        } else {
-            decide(7, test("a", a, "aBal", *w_.aBal, "≤") +
-                          ", not strictly greater, so the tension bars yield; "
-                          "step 7 does not apply");
-        }
-    }
-
-    void stepSeven() {
+    void stepSeven(const AnalysisStep& ran) {
         step(7, "over-reinforced: the depth solved with the tension bars not yielding; Cs stays");
         equation("Bq = (A's · fy) + (600 · As)",
                  "(" + in(s_.AsPrime) + " · " + in(s_.fy) + ") + (600 · " + in(s_.As) + ")",
@@ -295,12 +326,12 @@ private:
                  "((−600 · " + in(s_.As) + ") · " + beta() + ") · " + in(s_.d),
                  fixedText(*w_.Cq7, 2, sep_) + " N·mm");
         equation(depthRoot(), depthRootNumbers(*w_.Bq7, *w_.Cq7), mm(*w_.a7));
-        add(LineRole::Text, "condition = " + quoted(kOverReinforced));
+        conditionLine(ran);
     }
 
     void stepEight() {
         const double a = *w_.a;
-        const double Cs = w_.Cs5 ? *w_.Cs5 : *w_.Cs2;
+        const double Cs = w_.applied(5) ? *w_.Cs5 : *w_.Cs2;
         step(8, "concrete force and nominal moment, about the tension bars");
         equation("Cc = K · a", num(*w_.K) + " · " + num(a), force(*w_.Cc));
         equation("Mn = ((Cc · (d − (a / 2))) + (Cs · (d − d'))) / 10⁶",
@@ -309,7 +340,7 @@ private:
                  moment(result_->Mn));
     }
 
-    void stepNine() {
+    void stepNine(const AnalysisStep& ran) {
         step(9, "both groups of bars in tension and yielding: a fresh depth");
         equation("(A's + As) · fy", "(" + in(s_.AsPrime) + " + " + in(s_.As) + ") · " + in(s_.fy),
                  force(*w_.F9));
@@ -319,22 +350,10 @@ private:
                  "(" + kN(*w_.F9) + " kN · (" + in(s_.d) + " − (" + num(*w_.a9) +
                      " / 2)) mm) / 1000",
                  moment(*w_.Mn9));
-        add(LineRole::Text, "condition = " + quoted(kBothYielding));
+        conditionLine(ran);
     }
 
-    void decideStepTen() {
-        if (w_.a10) {
-            decide(10, test("a", *w_.a9, "d'", s_.dPrime, ">") +
-                           ", strictly greater, so the fresh block reaches below "
-                           "the compression bars; step 10 applies");
-        } else {
-            decide(10, test("a", *w_.a9, "d'", s_.dPrime, "≤") +
-                           ", not strictly greater, so the results of step 9 "
-                           "stand; step 10 does not apply");
-        }
-    }
-
-    void stepTen() {
+    void stepTen(const AnalysisStep& ran) {
         step(10, "only the tension bars yield: the depth solved again as in step 5");
         strainedBarsDepth(*w_.Bq10, *w_.Cq10, *w_.a10);
         equation("T = As · fy", in(s_.As) + " · " + in(s_.fy), force(*w_.T));
@@ -347,7 +366,7 @@ private:
                      " / 2)) mm) + (" + kN(*w_.Ts) + " kN · (" + in(s_.dPrime) + " − (" +
                      num(*w_.a10) + " / 2)) mm)) / 1000",
                  moment(result_->Mn));
-        add(LineRole::Text, "condition = " + quoted(kOneYields));
+        conditionLine(ran);
     }
 
     const SectionParameters& s_;
@@ -397,7 +416,7 @@ SheetSection resultSection(const SheetInput& input, std::string_view separator) 
     }
     return titled(
         "Result",
-        {{LineRole::Outcome, "Condition: " + text(input.result->condition)},
+        {{LineRole::Outcome, "Condition: " + text(conditionText(input.result->condition))},
          {LineRole::Outcome, "Mn = " + formatMoment(input.result->Mn, separator) + " kN-m"},
          {LineRole::Text, "Final depth of the stress block: a = " +
                               fixedText(*input.working.a, 2, separator) + " mm"}});

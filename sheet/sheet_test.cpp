@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ TEST_P(WorkedExampleSheet, ShowsTheDepthBranchAndCondition) {
     std::snprintf(moment, sizeof moment, "Mn = %02ld.%02ld kN-m", example.MnHundredths / 100,
                   example.MnHundredths % 100);
     EXPECT_TRUE(contains(text, moment)) << text;
-    EXPECT_TRUE(contains(text, "Condition: " + std::string(example.condition)));
+    EXPECT_TRUE(contains(text, "Condition: " + std::string(conditionText(example.condition))));
     EXPECT_EQ(contains(text, "step 5 applies"), ran('5'));
     EXPECT_EQ(contains(text, "step 5 does not apply"), !ran('5'));
     EXPECT_EQ(contains(text, "Step 5:"), ran('5'));
@@ -129,6 +130,19 @@ TEST(Sheet, SaysAtWhichStepAndWhyThereIsNoResult) {
         {{300, 50, 0, 450, 0, 400, 25},
          "No result: step 5 divides by the depth a it has solved, which is zero."},
         {{300, 50, 1000, 450, 2000, 400, NAN}, "No result: an input is infinite or not a number."},
+        // K underflows, though neither b nor fc is zero.
+        {{1e-200, 50, 1000, 450, 2000, 400, 1e-200},
+         "No result: step 2 divides by K, which is zero: b and fc must not be zero."},
+        // d' zero and equal bar areas: step 10 solves a depth of zero.
+        {{300, 0, 1000, 500, 1000, 400, 25},
+         "No result: step 10 divides by the depth a it has solved, which is zero."},
+        {{300, 50, 400, 500, 600, 400, -25},
+         "No result: step 5 takes the square root of Bq² − ((4 · K) · Cq), which is negative."},
+        // A value out of range comes first in its step, before the zero divisor.
+        {{0, 50, -1e308, 500, 1e308, 10, 25},
+         "No result: step 2 gives a value beyond the range of a double."},
+        {{300, 1e308, 600, 500, 2000, -600, 25},
+         "No result: step 3 gives a value beyond the range of a double."},
     };
     for (const auto& [values, why] : cases) {
         const std::string text = textOf(recordOf(values));
@@ -146,6 +160,75 @@ TEST(Sheet, SaysAtWhichStepAndWhyThereIsNoResult) {
         "header", "."));
     EXPECT_TRUE(contains(notice, "No result: b (mm): value out of range."));
     EXPECT_FALSE(contains(notice, "Step 1:"));
+}
+
+// The working section names the steps and tests as the analysis' working records them, in
+// order, and, where there is no result, up to the test of the failed step.
+TEST(Sheet, ShowsTheStepsAndTestsTheWorkingRecords) {
+    std::vector<SectionParameters> sections;
+    for (const WorkedCase& example : kWorkedExamples) {
+        sections.push_back(example.section);
+    }
+    for (const Values& values :
+         std::vector<Values>{{0, 50, 1000, 450, 2000, 400, 25},       // step 2
+                             {300, 50, 1000, 450, 2000, -600, 25},    // step 3
+                             {300, 50, 0, 450, 0, 400, 25},           // step 5
+                             {300, 0, 1000, 500, 1000, 400, 25},      // step 10
+                             {1, 0.5, 1, 1e306, 2, 1, 1},             // step 3, out of range
+                             {300, 50, 1000, 450, 2000, 400, NAN}}) { // step 0
+        sections.push_back(recordOf(values));
+    }
+    for (const SectionParameters& section : sections) {
+        const SheetInput input = sheetInputOf(section);
+        std::vector<std::string> expected;
+        // With a result, no step stops the list.
+        const int stop =
+            input.result ? std::numeric_limits<int>::max() : input.working.failedStep.value_or(0);
+        for (const AnalysisStep& step : input.working.steps()) {
+            if (step.number > stop) {
+                break;
+            }
+            if (step.test) {
+                expected.push_back("Test of step " + std::to_string(step.number));
+            }
+            if (step.number == stop) {
+                break;
+            }
+            if (step.applied && step.number != 6) {
+                expected.push_back("Step " + std::to_string(step.number));
+            }
+        }
+        std::vector<std::string> shown;
+        for (const SheetSection& part : sheetOf(input, "header", ".").sections) {
+            for (const SheetLine& line : part.lines) {
+                if (line.role == LineRole::Step || line.role == LineRole::Decision) {
+                    shown.push_back(line.text.substr(0, line.text.find(':')));
+                }
+            }
+        }
+        EXPECT_EQ(shown, expected) << sheetText(sheetOf(input, "header", "."));
+    }
+}
+
+// The rule of β1 the analysis applied, with the strength against its break where one applies.
+TEST(Sheet, StatesTheRuleOfBeta1ThatApplied) {
+    const std::vector<std::pair<double, std::vector<std::string>>> cases{
+        {25, {"β1 = 0.85, as fc = 25 MPa ≤ 30 MPa"}},
+        {30, {"β1 = 0.85, as fc = 30 MPa ≤ 30 MPa"}},
+        {40,
+         {"β1 = 0.85 − (((fc − 30) · 0.05) / 7), as 30 MPa < fc ≤ 58 MPa",
+          "= 0.85 − (((40 − 30) · 0.05) / 7)", "= 0.7786"}},
+        {58, {"β1 = 0.85 − (((fc − 30) · 0.05) / 7), as 30 MPa < fc ≤ 58 MPa", "= 0.6500"}},
+        {std::nextafter(58.0, 59.0),
+         {"β1 = 0.65, as fc = 58.00000000000001 MPa > 58.00000000000000 MPa"}},
+        {70, {"β1 = 0.65, as fc = 70 MPa > 58 MPa", "= 0.6500"}},
+    };
+    for (const auto& [fc, lines] : cases) {
+        const std::string text = textOf(recordOf({300, 50, 600, 500, 2000, 400, fc}));
+        for (const std::string& line : lines) {
+            EXPECT_TRUE(contains(text, line)) << "fc = " << fc << "\n" << text;
+        }
+    }
 }
 
 // The section of the check after the result: its moment to two decimals for every worked

@@ -90,26 +90,32 @@ QString firstRunNotice() {
     return formPersegi::tr("No section yet: type one");
 }
 
-QString noResultNotice(const SectionParameters& record) {
-    // Either makes the force of the stress block per millimetre of depth zero, so that no depth
-    // of block can balance the steel; emptying the b or the fc box gets there in one edit.
-    if (record.b == 0 || record.fc == 0) {
-        return formPersegi::tr("No result: b and fc must not be zero");
-    }
+QString zeroWidthOrStrengthNotice() {
+    return formPersegi::tr("No result: b and fc must not be zero");
+}
+
+QString otherNoResultNotice() {
     return formPersegi::tr("No result for these values");
+}
+
+QString noResultNotice(const NoResultReason& reason) {
+    // A zero b or fc makes the force of the stress block per millimetre of depth zero, so that
+    // no depth of block can balance the steel; emptying the b or the fc box gets there in one
+    // edit. The other reasons are told in the working's terms, which the sheet has room for.
+    if (reason.cause == NoResultReason::Cause::WidthOrStrengthZero) {
+        return zeroWidthOrStrengthNotice();
+    }
+    return otherNoResultNotice();
 }
 
 // Everything the condition label can be asked to show.
 QStringList conditionTexts(const Ui::formPersegi& ui) {
-    QStringList texts{ui.Label9->text(),
-                      fromView(kUnderReinforced),
-                      fromView(kOverReinforced),
-                      fromView(kBothYielding),
-                      fromView(kOneYields),
-                      unreadFileNotice(),
-                      firstRunNotice(),
-                      formPersegi::tr("No result: b and fc must not be zero"),
-                      formPersegi::tr("No result for these values")};
+    QStringList texts{ui.Label9->text()};
+    for (const ConditionText& condition : kConditions) {
+        texts.append(fromView(condition.text));
+    }
+    texts.append(
+        {unreadFileNotice(), firstRunNotice(), zeroWidthOrStrengthNotice(), otherNoResultNotice()});
     for (const BoxBinding& binding : kBoxes) {
         texts.append(outOfRangeNotice(*(ui.*binding.box)));
     }
@@ -373,10 +379,15 @@ void formPersegi::Hitung(const QString& notice) {
     if (result) {
         const std::string separator = QLocale::system().decimalPoint().toStdString();
         showOnResultLabels(QString::fromStdString(formatMoment(result->Mn, separator)),
-                           fromView(result->condition));
+                           fromView(conditionText(result->condition)));
         noteSave(saveData(record));
+    } else if (notice.isEmpty()) {
+        // Only a section without a result pays for the working that says why.
+        AnalysisWorking working;
+        (void)analyseSection(record, working);
+        showOnResultLabels({}, noResultNotice(noResultReason(record, working)));
     } else {
-        showOnResultLabels({}, notice.isEmpty() ? noResultNotice(record) : notice);
+        showOnResultLabels({}, notice);
     }
     emit recalculated(analysis, notice);
 }

@@ -130,8 +130,8 @@ public:
             boxes[box]->setText(values[qsizetype(box)]);
         }
         ui_.Label8->setText(QStringLiteral("327.45"));
-        ui_.Label9->setText(
-            QString::fromUtf8(kUnderReinforced.data(), qsizetype(kUnderReinforced.size())));
+        const std::string_view condition = conditionText(Condition::UnderReinforced);
+        ui_.Label9->setText(QString::fromUtf8(condition.data(), qsizetype(condition.size())));
         for (int save = 0; save < 8; ++save) {
             bareDurableSave();
         }

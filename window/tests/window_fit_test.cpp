@@ -34,7 +34,8 @@ QByteArray setting() {
     return named.isEmpty() ? QByteArray("96") : named;
 }
 
-QString text(std::string_view view) {
+QString text(Condition condition) {
+    const std::string_view view = conditionText(condition);
     return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
 }
 
@@ -175,16 +176,11 @@ TEST_F(FitTest, EveryCaptionShowsWholeLeftOfItsBox) {
 
 TEST_F(FitTest, EveryConditionAndNoticeShowsWhole) {
     QLabel* condition = label(9);
-    const QStringList texts{text(kUnderReinforced),
-                            text(kOverReinforced),
-                            text(kBothYielding),
-                            text(kOneYields),
-                            "No result: b and fc must not be zero",
-                            "No result for these values",
-                            "Could not read default.txt",
-                            "No section yet: type one",
-                            "A's (mm2): value out of range",
-                            "fc (MPa): value out of range"};
+    const QStringList texts{text(Condition::UnderReinforced),       text(Condition::OverReinforced),
+                            text(Condition::BothYielding),          text(Condition::OneYields),
+                            "No result: b and fc must not be zero", "No result for these values",
+                            "Could not read default.txt",           "No section yet: type one",
+                            "A's (mm2): value out of range",        "fc (MPa): value out of range"};
     for (const QString& shown : texts) {
         SCOPED_TRACE(shown.toStdString());
         EXPECT_EQ(inkOutside(*condition, shown, condition->contentsRect()), 0);
@@ -266,8 +262,8 @@ TEST_F(FitTest, SearchFindsTheSizeOfAWalkFromTheTop) {
         captions,
         {{label(8), {"--.--", "-00.00", "12345.67", "-1234567890.12"}, true}},
         {{label(9),
-          {text(kUnderReinforced), text(kBothYielding), "No result for these values",
-           "A's (mm2): value out of range"},
+          {text(Condition::UnderReinforced), text(Condition::BothYielding),
+           "No result for these values", "A's (mm2): value out of range"},
           true}},
     };
     for (const qreal full : {6.0, 8.0, 9.0, 14.25, 20.0, 31.5}) {

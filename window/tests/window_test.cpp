@@ -45,8 +45,12 @@ const QString kZeroDivisor = QStringLiteral("No result: b and fc must not be zer
 const QString kNoResult = QStringLiteral("No result for these values");
 const QString kUnreadFile = QStringLiteral("Could not read default.txt");
 
-QString text(std::string_view condition) {
-    return QString::fromUtf8(condition.data(), static_cast<qsizetype>(condition.size()));
+QString text(std::string_view view) {
+    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+QString text(Condition condition) {
+    return text(conditionText(condition));
 }
 
 // A moment as the window must show it, with the decimal separator of the user's settings.
@@ -207,10 +211,10 @@ TEST_F(WindowTest, EveryConditionAndNoticeFitsWholeInTheResultFrame) {
     auto* frame = control<QGroupBox>(QStringLiteral("Frame3"));
     EXPECT_TRUE(frame->contentsRect().contains(condition->geometry()));
 
-    const QStringList texts{text(kUnderReinforced),
-                            text(kOverReinforced),
-                            text(kBothYielding),
-                            text(kOneYields),
+    const QStringList texts{text(Condition::UnderReinforced),
+                            text(Condition::OverReinforced),
+                            text(Condition::BothYielding),
+                            text(Condition::OneYields),
                             kZeroDivisor,
                             kNoResult,
                             kUnreadFile,
@@ -300,7 +304,7 @@ TEST_F(WindowTest, StartUpFillsTheBoxesShowsTheResultAndRewritesTheFile) {
         EXPECT_EQ(box(number)->text(), QString::fromLatin1(texts[number - 1])) << number;
     }
     EXPECT_EQ(shownMoment(), moment("327", "45"));
-    EXPECT_EQ(shownCondition(), text(kUnderReinforced));
+    EXPECT_EQ(shownCondition(), text(Condition::UnderReinforced));
     EXPECT_TRUE(original.changed());
     EXPECT_EQ(savedFile(), kExampleFile);
     EXPECT_EQ(notice(), std::nullopt);
@@ -322,14 +326,18 @@ TEST_F(WindowTest, EveryKeystrokeRecalculatesAndSaves) {
         char key;
         const char* boxText;
         QString moment;
-        std::string_view condition;
+        Condition condition;
         const char* file;
     };
     const std::array<Keystroke, 4> keystrokes{{
-        {'3', "3", moment("165", "57"), kOverReinforced, "3,50,1000,450,2000\r\n400,25\r\n"},
-        {'0', "30", moment("213", "03"), kOverReinforced, "30,50,1000,450,2000\r\n400,25\r\n"},
-        {'0', "300", moment("327", "45"), kUnderReinforced, "300,50,1000,450,2000\r\n400,25\r\n"},
-        {'x', "300x", moment("327", "45"), kUnderReinforced, "300,50,1000,450,2000\r\n400,25\r\n"},
+        {'3', "3", moment("165", "57"), Condition::OverReinforced,
+         "3,50,1000,450,2000\r\n400,25\r\n"},
+        {'0', "30", moment("213", "03"), Condition::OverReinforced,
+         "30,50,1000,450,2000\r\n400,25\r\n"},
+        {'0', "300", moment("327", "45"), Condition::UnderReinforced,
+         "300,50,1000,450,2000\r\n400,25\r\n"},
+        {'x', "300x", moment("327", "45"), Condition::UnderReinforced,
+         "300,50,1000,450,2000\r\n400,25\r\n"},
     }};
     for (const Keystroke& keystroke : keystrokes) {
         SCOPED_TRACE(keystroke.boxText);
@@ -374,22 +382,33 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, BoxTextTest,
     ::testing::Values(
         BoxText{"ZeroAsPrimeIsASinglyReinforcedSection", 3, "0", "309", "80",
-                text(kUnderReinforced), "300,50,0,450,2000\r\n400,25\r\n"},
-        BoxText{"NegativeWidth", 1, "-5", "7316", "47", text(kBothYielding),
+                text(Condition::UnderReinforced), "300,50,0,450,2000\r\n400,25\r\n"},
+        BoxText{"NegativeWidth", 1, "-5", "7316", "47", text(Condition::BothYielding),
                 "-5,50,1000,450,2000\r\n400,25\r\n"},
-        BoxText{"NegativeDepthGivesANegativeMoment", 4, "-5", "-21", "93", text(kOverReinforced),
-                "300,50,1000,-5,2000\r\n400,25\r\n"},
-        BoxText{"TrailingLettersEndTheNumber", 1, "12abc", "181", "91", text(kOverReinforced),
-                "12,50,1000,450,2000\r\n400,25\r\n"},
+        BoxText{"NegativeDepthGivesANegativeMoment", 4, "-5", "-21", "93",
+                text(Condition::OverReinforced), "300,50,1000,-5,2000\r\n400,25\r\n"},
+        BoxText{"TrailingLettersEndTheNumber", 1, "12abc", "181", "91",
+                text(Condition::OverReinforced), "12,50,1000,450,2000\r\n400,25\r\n"},
         BoxText{"ZeroWidth", 1, "0", nullptr, nullptr, kZeroDivisor, nullptr},
         BoxText{"LettersReadAsZero", 1, "abc", nullptr, nullptr, kZeroDivisor, nullptr},
         BoxText{"ZeroConcreteStrength", 7, "0", nullptr, nullptr, kZeroDivisor, nullptr},
         BoxText{"NegativeConcreteStrength", 7, "-5", nullptr, nullptr, kNoResult, nullptr},
+        BoxText{"SteelStrengthMinus600", 6, "-600", nullptr, nullptr, kNoResult, nullptr},
         BoxText{"WidthOutOfRange", 1, "1E400", nullptr, nullptr, "b (mm): value out of range",
                 nullptr},
         BoxText{"AreaOutOfRange", 3, "1E400", nullptr, nullptr, "A's (mm2): value out of range",
                 nullptr}),
     [](const ::testing::TestParamInfo<BoxText>& info) { return std::string(info.param.name); });
+
+// K is zero here only because b times fc is below the smallest double: neither box is zero, and
+// the notice must not tell the user to make one of them non-zero.
+TEST_F(WindowTest, AZeroKFromTinyValuesIsNotBlamedOnAZeroBox) {
+    start(kExampleFile);
+    box(1)->setText("1E-200");
+    box(7)->setText("1E-200");
+    EXPECT_EQ(shownMoment(), kNoMoment);
+    EXPECT_EQ(shownCondition(), kNoResult);
+}
 
 TEST_F(WindowTest, OutOfRangeTextKeepsTheBoxsPreviousValue) {
     start(kExampleFile);
@@ -432,9 +451,11 @@ TEST_F(WindowTest, ScreenReadersGetTheMomentWithItsUnitAndTheCondition) {
         QString conditionName;
     };
     const std::array<Step, 4> steps{{
-        {1, "300", "Nominal moment " + ::moment("327", "45") + " kN-m", text(kUnderReinforced)},
+        {1, "300", "Nominal moment " + ::moment("327", "45") + " kN-m",
+         text(Condition::UnderReinforced)},
         {1, "", "Nominal moment: no result", kZeroDivisor},
-        {1, "30", "Nominal moment " + ::moment("213", "03") + " kN-m", text(kOverReinforced)},
+        {1, "30", "Nominal moment " + ::moment("213", "03") + " kN-m",
+         text(Condition::OverReinforced)},
         {3, "1E400", "Nominal moment: no result", "A's (mm2): value out of range"},
     }};
     for (const Step& step : steps) {
@@ -510,7 +531,7 @@ TEST_F(WindowTest, TheResultsPaintAPlainLineUnlessASelectionIsBeingMadeOrKept) {
     EXPECT_EQ(box(1)->text(), QStringLiteral("300x"));
     EXPECT_EQ(condition->selectedText(), QStringLiteral("Under"));
     box(1)->setText(QStringLiteral("30"));
-    EXPECT_EQ(shownCondition(), text(kOverReinforced));
+    EXPECT_EQ(shownCondition(), text(Condition::OverReinforced));
     EXPECT_FALSE(condition->hasSelectedText());
     EXPECT_TRUE(plainLines()) << "after a new text";
 }
