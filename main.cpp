@@ -1,8 +1,10 @@
 // The program's start: the command line chooses what runs. With no argument it is the window.
 #include "batch.h"
 #include "formPersegi.h"
+#include "parameter_file.h"
 #include "section_directory.h"
 #include "sheet_page.h"
+#include "termination.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -43,6 +45,7 @@ int windowMode(int argc, char* argv[], bool desktop) {
     // Ties the window to io.github.rcbeam.desktop in docks and task bars (the Wayland app id;
     // on X11 the window's class is the application name, the entry's StartupWMClass).
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.rcbeam"));
+    quitOnTerminationSignals(application);
     if (desktop) {
         if (const std::optional<std::string> error = enterDesktopDirectory()) {
             std::fprintf(stderr, "rcbeam: %s\n", error->c_str());
@@ -135,6 +138,9 @@ int main(int argc, char* argv[]) {
         return usageError(
             QStringLiteral("Options 'batch', 'sheet' and 'desktop' exclude each other."));
     }
+    if (parser.isSet(batch) || parser.isSet(sheet)) {
+        removeTemporaryFileOnTerminationSignals();
+    }
     if (parser.isSet(batch)) {
         BatchOptions options;
         options.working = parser.isSet(working);
@@ -148,6 +154,9 @@ int main(int argc, char* argv[]) {
         }
     }
     if (parser.isSet(sheet)) {
+        if (parser.value(sheet).isEmpty()) {
+            return usageError(QStringLiteral("The name given to option 'sheet' is empty."));
+        }
         return sheetMode(argc, argv, parser.value(sheet));
     }
     return windowMode(argc, argv, parser.isSet(desktop));

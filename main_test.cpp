@@ -93,6 +93,7 @@ TEST(CommandLine, UsageErrorsGiveOneLineOnStandardErrorAndStatus2) {
         {QStringLiteral("default.txt")},
         {QStringLiteral("--desktop"), QStringLiteral("stray")},
         {QStringLiteral("--version=2")},
+        {QStringLiteral("--sheet"), QString()},
     };
     for (const QStringList& arguments : cases) {
         const Outcome outcome = outcomeOf(arguments);
@@ -102,6 +103,8 @@ TEST(CommandLine, UsageErrorsGiveOneLineOnStandardErrorAndStatus2) {
         EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("rcbeam: ")))
             << outcome.err.toStdString();
     }
+    EXPECT_TRUE(
+        outcomeOf({QStringLiteral("--sheet"), QString()}).err.contains(QStringLiteral("is empty")));
 }
 
 // Two modes at once would leave one of them silently undone: a schedule and no sheet.

@@ -14,4 +14,11 @@ void closeDescriptor(int descriptor);
 // system has run out of them, not for any other failure.
 [[nodiscard]] bool descriptorLeft();
 
+// The read end of a pipe that gets a byte for each SIGTERM, SIGINT and SIGHUP from now on, in
+// place of their default, which ends the process wherever it stands; -1 where the system gives
+// no pipe. Interrupted system calls go on.
+[[nodiscard]] int terminationSignalPipe();
+// Empties the pipe, which does not block.
+void drainPipe(int descriptor);
+
 } // namespace desktop_platform

@@ -2,10 +2,27 @@
 
 #include <cerrno>
 
+#include <csignal>
+#include <initializer_list>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace desktop_platform {
+
+namespace {
+
+int signalPipeWriteEnd = -1;
+
+extern "C" void writeSignalByte(int) {
+    const int saved = errno;
+    const char byte = 1;
+    // A full pipe already says that a signal came.
+    [[maybe_unused]] const ssize_t written = ::write(signalPipeWriteEnd, &byte, 1);
+    errno = saved;
+}
+
+} // namespace
 
 int openSpareDescriptor() {
     return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -13,6 +30,28 @@ int openSpareDescriptor() {
 
 void closeDescriptor(int descriptor) {
     ::close(descriptor);
+}
+
+int terminationSignalPipe() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return -1;
+    }
+    signalPipeWriteEnd = ends[1];
+    struct sigaction action {};
+    action.sa_handler = writeSignalByte;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
+    }
+    return ends[0];
+}
+
+void drainPipe(int descriptor) {
+    char bytes[64];
+    while (::read(descriptor, bytes, sizeof bytes) > 0) {
+    }
 }
 
 bool descriptorLeft() {

@@ -71,6 +71,23 @@ TEST(SheetCommand, ExitStatusTellsWhatBecameOfTheSheet) {
     }
 }
 
+// A sheet killed while its PDF was written leaves the temporary file beside it; the next sheet
+// into that folder clears it away once its writer is gone, and leaves any other file.
+TEST(SheetCommand, ClearsAwayTheTemporaryFileOfAKilledSheet) {
+    const ScratchDirectory directory;
+    ASSERT_TRUE(writeBytes("default.txt", kExampleFile));
+    std::filesystem::create_directory("reports");
+    // No process has this id: it is beyond the largest that Linux gives (2^22).
+    const std::string leftover = "reports/.beam.pdf.rcbeam-99999999-8123456789abcdef";
+    ASSERT_TRUE(writeBytes(leftover, "%PDF-1.4 cut short"));
+    ASSERT_TRUE(writeBytes("reports/.notes.rcbeam-draft", "kept"));
+    const Finished run = rcbeam({QStringLiteral("--sheet"), QStringLiteral("reports/beam.pdf")});
+    EXPECT_EQ(run.status, 0) << run.error;
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists("reports/.notes.rcbeam-draft"));
+    EXPECT_TRUE(std::filesystem::exists("reports/beam.pdf"));
+}
+
 TEST(SheetCommand, HelpNamesTheOptionAndAMissingFileNameIsAUsageError) {
     const ScratchDirectory directory;
     const Finished help = rcbeam({QStringLiteral("--help")});

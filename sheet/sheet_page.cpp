@@ -159,6 +159,8 @@ std::optional<std::string> writeSheetPdf(const QString& path, const Sheet& sheet
             return "the PDF could not be made";
         }
     }
+    // A sheet killed while it was written left its temporary file beside the PDF.
+    removeStaleTemporaryFilesBeside(path.toStdString());
     return replaceFileAtomically(
         path.toStdString(),
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));

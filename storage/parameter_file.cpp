@@ -286,6 +286,11 @@ std::optional<std::string> replaceFile(const std::string& path, std::string_view
     }
 
     const std::string temporary = temporaryPathFor(target.path);
+    platform::noteTemporaryFile(temporary);
+    // Forgotten once it is renamed or removed, or was never made.
+    struct Forget {
+        ~Forget() { platform::forgetTemporaryFile(); }
+    } forget;
     auto created = platform::createLockedFile(
         temporary, replacing ? std::optional(target.status.permissions()) : std::nullopt);
     if (const auto* failure = std::get_if<std::error_code>(&created)) {
@@ -368,4 +373,12 @@ void removeStaleTemporaryFiles() {
 
 void ignoreFileSizeLimitSignal() {
     platform::ignoreFileSizeLimitSignal();
+}
+
+void removeTemporaryFileOnTerminationSignals() {
+    platform::removeTemporaryFileOnTerminationSignals();
+}
+
+void removeStaleTemporaryFilesBeside(const std::string& path) {
+    removeLeftoversIn(directoryOf(path));
 }

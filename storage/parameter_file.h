@@ -54,6 +54,13 @@ bool syncSavedDirectory();
 // writing stays. Call it before the first save.
 void removeStaleTemporaryFiles();
 
+// The same for the folder of a file the program is about to write, such as a sheet's PDF.
+void removeStaleTemporaryFilesBeside(const std::string& path);
+
+// For the command-line modes, which end as these signals say: SIGTERM, SIGINT and SIGHUP first
+// remove the temporary file of a replacement in progress, so that none is left behind.
+void removeTemporaryFileOnTerminationSignals();
+
 // Call once at the program's start: a save past the file-size limit then fails and is told
 // ("File too large") instead of the system ending the program.
 void ignoreFileSizeLimitSignal();

@@ -694,6 +694,36 @@ TEST_F(ParameterFileTest, DirectorySyncWaitsForTheCallerAfterSavesAndFollowsOthe
                                                     std::filesystem::perms::owner_write);
 }
 
+// The command-line modes end as SIGTERM, SIGINT and SIGHUP say, but first remove the temporary
+// file of a replacement that the signal cut short: the old file stays whole, nothing is left.
+TEST_F(ParameterFileTest, ATerminationSignalMidReplacementLeavesNoTemporaryFile) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        ASSERT_TRUE(writeBytes("beam.pdf", "%PDF-1.4 old"));
+        ChildProcess child([](const std::function<void()>& ready) {
+            removeTemporaryFileOnTerminationSignals();
+            // Long enough to be caught in the middle of its writing.
+            const std::string bytes(std::size_t{256} << 20, 'x');
+            ready();
+            (void)replaceFileAtomically("beam.pdf", bytes);
+        });
+        ASSERT_TRUE(child.ready());
+        bool writing = false;
+        for (int look = 0; look < 20000 && !writing; ++look) {
+            writing = directoryEntries().size() > 1;
+            if (!writing) {
+                ::usleep(100);
+            }
+        }
+        ASSERT_TRUE(writing) << "the temporary file is there";
+        ::kill(child.id(), signal);
+        const int status = child.ended();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(fileBytes("beam.pdf"), "%PDF-1.4 old");
+        EXPECT_EQ(directoryEntries(), std::vector<std::string>{"beam.pdf"});
+    }
+}
+
 TEST(StorageErrorMessage, IsOneSentenceNamingTheFileAndTheFault) {
     struct Case {
         StorageError error;

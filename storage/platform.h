@@ -75,6 +75,14 @@ void removeQuietly(const char* path);
 [[nodiscard]] long currentProcessId();
 [[nodiscard]] bool processRunning(long processId);
 
+// The temporary file that a replacement is writing, removed if the process is ended by SIGTERM,
+// SIGINT or SIGHUP before it is renamed into place or removed; forgotten again after.
+void noteTemporaryFile(const std::string& path);
+void forgetTemporaryFile();
+// Makes SIGTERM, SIGINT and SIGHUP remove the noted temporary file, if any, and then end the
+// process as the signal does by default.
+void removeTemporaryFileOnTerminationSignals();
+
 // A write past the file-size limit then fails with "File too large" instead of ending the
 // process by a signal.
 void ignoreFileSizeLimitSignal();

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <initializer_list>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -15,6 +18,20 @@ namespace platform {
 namespace {
 
 std::atomic<long> directorySyncs{0};
+
+// What a signal handler may read: a fixed buffer and a flag, set with the signals in mind. The
+// flag is cleared before the name changes and set once it is whole.
+char temporaryPath[4096];
+volatile std::sig_atomic_t temporaryNoted = 0;
+
+extern "C" void removeTemporaryAndEnd(int signal) {
+    if (temporaryNoted != 0) {
+        ::unlink(temporaryPath);
+    }
+    // The handler was reset to the default as it was entered; the signal, blocked until the
+    // handler returns, then ends the process as it would have.
+    ::raise(signal);
+}
 
 std::error_code lastError() {
     return {errno, std::generic_category()};
@@ -196,6 +213,28 @@ bool processRunning(long processId) {
     }
     // EPERM: it runs, under another user.
     return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+}
+
+void noteTemporaryFile(const std::string& path) {
+    temporaryNoted = 0;
+    if (path.size() < sizeof temporaryPath) {
+        std::memcpy(temporaryPath, path.c_str(), path.size() + 1);
+        temporaryNoted = 1;
+    }
+}
+
+void forgetTemporaryFile() {
+    temporaryNoted = 0;
+}
+
+void removeTemporaryFileOnTerminationSignals() {
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryAndEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 void ignoreFileSizeLimitSignal() {

@@ -41,6 +41,16 @@ public:
     bool ready() const { return ready_; }
     pid_t id() const { return pid_; }
 
+    // Waits for the child's end and gives its status, as waitpid gives it; -1 with no child.
+    int ended() {
+        int status = -1;
+        if (pid_ > 0 && ::waitpid(pid_, &status, 0) != pid_) {
+            status = -1;
+        }
+        pid_ = -1;
+        return status;
+    }
+
     // Whether the kill, and not an end of its own, ended the child.
     bool killed() {
         if (pid_ <= 0) {

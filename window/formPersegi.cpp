@@ -382,10 +382,7 @@ void formPersegi::Hitung(const QString& notice) {
                            fromView(conditionText(result->condition)));
         noteSave(saveData(record));
     } else if (notice.isEmpty()) {
-        // Only a section without a result pays for the working that says why.
-        AnalysisWorking working;
-        (void)analyseSection(record, working);
-        showOnResultLabels({}, noResultNotice(noResultReason(record, working)));
+        showOnResultLabels({}, noResultNotice(noResultReason(record, analysis.working)));
     } else {
         showOnResultLabels({}, notice);
     }
