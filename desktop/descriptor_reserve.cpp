@@ -12,6 +12,13 @@ bool DescriptorReserve::descriptorLeft() {
     return desktop_platform::descriptorLeft();
 }
 
+bool DescriptorReserve::enoughForANewWindow() {
+    // Well above what a window and a file dialog were seen to take (fewer than ten), and well
+    // below any limit a desktop sets (1024 and more).
+    constexpr int kForANewWindow = 32;
+    return desktop_platform::descriptorsLeft(kForANewWindow);
+}
+
 void DescriptorReserve::release() {
     if (descriptor_ >= 0) {
         desktop_platform::closeDescriptor(descriptor_);

@@ -14,6 +14,10 @@ public:
 
     // Whether the process could open one more descriptor now.
     [[nodiscard]] static bool descriptorLeft();
+    // Whether there are the descriptors that a new top-level window needs now, with its dialogs:
+    // its first paint's shared memory, the toolkit's wake-up pipes and a dialog's files. Without
+    // them the toolkit waits for good or ends the process; ask before opening one.
+    [[nodiscard]] static bool enoughForANewWindow();
 
     // Frees the reserve for whatever needs a descriptor next.
     void release();

@@ -13,6 +13,8 @@ void closeDescriptor(int descriptor);
 // Whether the process could open one more descriptor now: false only where the process or the
 // system has run out of them, not for any other failure.
 [[nodiscard]] bool descriptorLeft();
+// Whether the process could open that many more at once now.
+[[nodiscard]] bool descriptorsLeft(int count);
 
 // The read end of a pipe that gets a byte for each SIGTERM, SIGINT and SIGHUP from now on, in
 // place of their default, which ends the process wherever it stands; -1 where the system gives

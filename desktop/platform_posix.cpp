@@ -2,10 +2,13 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <initializer_list>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace desktop_platform {
@@ -30,6 +33,24 @@ int openSpareDescriptor() {
 
 void closeDescriptor(int descriptor) {
     ::close(descriptor);
+}
+
+bool descriptorsLeft(int count) {
+    // Counted by the numbers below the limit that no descriptor holds, without opening one:
+    // a probe that opens them was seen to leave the X connection waiting for good when the
+    // limit lies below the descriptors already open.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return true;
+    }
+    const rlim_t highest = std::min<rlim_t>(limit.rlim_cur, rlim_t{1} << 20);
+    int free = 0;
+    for (rlim_t number = 0; number < highest && free < count; ++number) {
+        if (::fcntl(static_cast<int>(number), F_GETFD) < 0 && errno == EBADF) {
+            ++free;
+        }
+    }
+    return free >= count;
 }
 
 int terminationSignalPipe() {

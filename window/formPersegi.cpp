@@ -181,7 +181,10 @@ void formPersegi::attachWorking() {
     for (const BoxBinding& binding : kBoxes) {
         boxes.append(ui.get()->*binding.box);
     }
-    auto* hooks = new WorkingHooks(*this, boxes, *ui->Label8, *ui->Label9);
+    auto* hooks =
+        new WorkingHooks(*this, boxes, *ui->Label8, *ui->Label9, [this](const QString& text) {
+            tellUser({text, {}, false});
+        });
     connect(this, &formPersegi::recalculated, hooks, &WorkingHooks::follow);
 }
 

@@ -1,6 +1,7 @@
 #include "working_window.h"
 
 #include "check_summary.h"
+#include "descriptor_reserve.h"
 #include "parameter_file.h"
 #include "screen_placement.h"
 #include "sheet_page.h"
@@ -60,9 +61,15 @@ QAction* addShortcut(QWidget& owner, const QString& text, const QKeySequence& ke
 
 } // namespace
 
+QString shortOfDescriptorsText() {
+    return WorkingWindow::tr("Not opened: the program has too many files open for a new window. "
+                             "Close some files or programs and try again.");
+}
+
 WorkingHooks::WorkingHooks(QWidget& window, const QList<QLineEdit*>& boxes, QLabel& moment,
-                           QLabel& condition)
-    : QObject(&window), window_(window), moment_(moment), condition_(condition) {
+                           QLabel& condition, Tell tell)
+    : QObject(&window), window_(window), moment_(moment), condition_(condition),
+      tell_(std::move(tell)) {
     showWorking_ = addShortcut(window, tr("Show working"), QKeySequence(Qt::CTRL | Qt::Key_R));
     copyResult_ =
         addShortcut(window, tr("Copy result"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
@@ -100,6 +107,10 @@ QString WorkingHooks::momentHint() {
 }
 
 void WorkingHooks::showWorking() {
+    if (!DescriptorReserve::enoughForANewWindow()) {
+        tell_(shortOfDescriptorsText());
+        return;
+    }
     if (!working_) {
         working_ = new WorkingWindow(&window_);
         working_->follow(analysis_, notice_);
@@ -285,6 +296,7 @@ WorkingWindow::WorkingWindow(QWidget* mainWindow)
     scroller->setFocusPolicy(Qt::StrongFocus);
     scroller->setAccessibleName(tr("Calculation sheet, scrolled with the arrow keys"));
     status_->setAccessibleName(tr("Status"));
+    status_->setObjectName(QStringLiteral("status"));
 
     auto* copy = new QPushButton(tr("&Copy"), this);
     auto* save = new QPushButton(tr("&Save as PDF..."), this);
@@ -387,7 +399,18 @@ std::optional<QString> WorkingWindow::savePdf(const QString& path) {
     return std::nullopt;
 }
 
+bool WorkingWindow::roomForADialog() {
+    if (DescriptorReserve::enoughForANewWindow()) {
+        return true;
+    }
+    status_->setText(shortOfDescriptorsText());
+    return false;
+}
+
 void WorkingWindow::askForPdf() {
+    if (!roomForADialog()) {
+        return;
+    }
     auto* dialog = new QFileDialog(this, tr("Save as PDF"), QStringLiteral("sheet.pdf"),
                                    tr("PDF files (*.pdf)"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -407,6 +430,9 @@ void WorkingWindow::askForPdf() {
 }
 
 void WorkingWindow::askToPrint() {
+    if (!roomForADialog()) {
+        return;
+    }
     if (stale_) {
         refresh();
     }

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,6 +97,8 @@ protected:
 
 private:
     void refresh();
+    // Whether a dialog can be opened; where not, the status says why.
+    bool roomForADialog();
 
     SectionAnalysis analysis_;
     QString notice_;
@@ -115,8 +118,11 @@ class WorkingHooks : public QObject {
     Q_OBJECT
 
 public:
-    WorkingHooks(QWidget& window, const QList<QLineEdit*>& boxes, QLabel& moment,
-                 QLabel& condition);
+    // How the main window tells the user something, in place of a window of the hooks' own.
+    using Tell = std::function<void(const QString&)>;
+
+    WorkingHooks(QWidget& window, const QList<QLineEdit*>& boxes, QLabel& moment, QLabel& condition,
+                 Tell tell);
 
     void follow(const SectionAnalysis& analysis, const QString& notice);
 
@@ -130,6 +136,7 @@ private:
     QWidget& window_;
     QLabel& moment_;
     QLabel& condition_;
+    Tell tell_;
     QAction* showWorking_;
     QAction* copyResult_;
     CheckSummaryOnDemand* summary_ = nullptr; // owned by the moment label
@@ -137,6 +144,9 @@ private:
     QString notice_;
     QPointer<WorkingWindow> working_;
 };
+
+// Why a window or dialog was not opened: the process is short of descriptors.
+[[nodiscard]] QString shortOfDescriptorsText();
 
 // The line "Copy result" puts on the clipboard: the moment and condition as the window shows them.
 [[nodiscard]] QString resultLine(const QString& moment, const QString& condition);

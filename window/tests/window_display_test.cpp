@@ -6,9 +6,12 @@
 #include "formPersegi.h"
 #include "scratch_directory.h"
 #include "section_records.h"
+#include "working_window.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -67,9 +71,17 @@ protected:
 // How the process comes to have no descriptor left, undone when the object goes.
 class Exhaustion {
 public:
-    enum class Way { LimitBelowTheOpenOnes, EveryOneTaken };
+    // FewLeft leaves ten: enough for a save, too few for a new window, whose toolkit ends the
+    // process when a wake-up pipe finds none.
+    enum class Way { LimitBelowTheOpenOnes, EveryOneTaken, FewLeft };
     explicit Exhaustion(Way way) {
         getrlimit(RLIMIT_NOFILE, &saved_);
+        if (way == Way::FewLeft) {
+            rlimit lowered = saved_;
+            lowered.rlim_cur = openDescriptors() + 10;
+            setrlimit(RLIMIT_NOFILE, &lowered);
+            return;
+        }
         if (way == Way::LimitBelowTheOpenOnes) {
             // As `prlimit --nofile=3:HARD` does to a running program.
             rlimit lowered = saved_;
@@ -94,13 +106,23 @@ public:
     Exhaustion& operator=(const Exhaustion&) = delete;
 
 private:
+    static rlim_t openDescriptors() {
+        rlim_t open = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator("/proc/self/fd")) {
+            ++open;
+        }
+        return open;
+    }
+
     rlimit saved_{};
     std::vector<int> taken_;
 };
 
 void PrintTo(Exhaustion::Way way, std::ostream* out) {
     *out << (way == Exhaustion::Way::LimitBelowTheOpenOnes ? "LimitBelowTheOpenOnes"
-                                                           : "EveryOneTaken");
+             : way == Exhaustion::Way::EveryOneTaken       ? "EveryOneTaken"
+                                                           : "FewLeft");
 }
 
 class NoDescriptorTest : public DisplayTest,
@@ -147,6 +169,59 @@ TEST_P(NoDescriptorTest, TheWindowTellsTheFailedSaveInsideItselfAndStaysUsable) 
 INSTANTIATE_TEST_SUITE_P(Ways, NoDescriptorTest,
                          ::testing::Values(Exhaustion::Way::LimitBelowTheOpenOnes,
                                            Exhaustion::Way::EveryOneTaken));
+
+class NewWindowTest : public DisplayTest, public ::testing::WithParamInterface<Exhaustion::Way> {
+protected:
+    WorkingWindow* working() const { return window->findChild<WorkingWindow*>(); }
+    // As Ctrl+R or the context menu ask for it.
+    void showWorking() const {
+        for (QAction* action : window->actions()) {
+            if (action->text() == QStringLiteral("Show working")) {
+                action->trigger();
+            }
+        }
+    }
+};
+
+// A new top-level window in a process short of descriptors would hang the toolkit or end the
+// process: the working window is not opened, the main window says why and answers on, and
+// opens it once descriptors are free again.
+TEST_P(NewWindowTest, TheWorkingWindowOpensOnlyWithTheDescriptorsItNeeds) {
+    {
+        const Exhaustion exhaustion(GetParam());
+        showWorking();
+        drawOnScreen();
+        EXPECT_EQ(working(), nullptr) << "no window made";
+        auto* notice = window->findChild<QWidget*>(QStringLiteral("notice"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_TRUE(notice->findChild<QLabel*>()->text().startsWith(QStringLiteral("Not opened")));
+    }
+    showWorking();
+    ASSERT_NE(working(), nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(working()));
+
+    // Its dialogs ask the same before they open. The working window is let settle first: a
+    // window that grows while no descriptor is left waits for good on the X server, as any
+    // new one would.
+    QTest::qWait(500);
+    {
+        const Exhaustion exhaustion(GetParam());
+        working()->askForPdf();
+        working()->askToPrint();
+        EXPECT_TRUE(window->findChildren<QDialog*>().empty()) << "no dialog made";
+        auto* status = working()->findChild<QLabel*>(QStringLiteral("status"));
+        ASSERT_NE(status, nullptr);
+        EXPECT_TRUE(status->text().startsWith(QStringLiteral("Not opened")));
+    }
+    drawOnScreen();
+    EXPECT_TRUE(working()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NewWindowTest,
+                         ::testing::Values(Exhaustion::Way::LimitBelowTheOpenOnes,
+                                           Exhaustion::Way::EveryOneTaken,
+                                           Exhaustion::Way::FewLeft));
 
 // ---- Screen readers -------------------------------------------------------------------------
 
