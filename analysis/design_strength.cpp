@@ -30,6 +30,18 @@ bool reaches(const std::optional<double>& phiMn, double Mu) {
 
 } // namespace
 
+std::string_view strainClassText(StrainClass strainClass) {
+    switch (strainClass) {
+    case StrainClass::TensionControlled:
+        return "tension-controlled";
+    case StrainClass::Transition:
+        break;
+    case StrainClass::CompressionControlled:
+        return "compression-controlled";
+    }
+    return "transition";
+}
+
 StrainClass strainClassOf(double epsT, double epsTy) {
     if (epsT <= epsTy) {
         return StrainClass::CompressionControlled;
@@ -114,22 +126,28 @@ bool outsidePhysicalDomain(CheckNotApplicable reason) {
 
 std::vector<Caution> cautionsOf(const SectionAnalysis& analysis, std::optional<double> Mu) {
     std::vector<Caution> cautions;
-    if (!analysis.check) {
-        return cautions;
+    if (analysis.check) {
+        addCautions(analysis.section, analysis.result, *analysis.check, Mu, cautions);
     }
-    if (const auto* reason = std::get_if<CheckNotApplicable>(&*analysis.check)) {
+    return cautions;
+}
+
+void addCautions(const SectionParameters& section, const std::optional<AnalysisResult>& result,
+                 const StrainCheckOutcome& outcome, std::optional<double> Mu,
+                 std::vector<Caution>& cautions) {
+    cautions.clear();
+    if (const auto* reason = std::get_if<CheckNotApplicable>(&outcome)) {
         if (outsidePhysicalDomain(*reason)) {
             cautions.push_back({.kind = CautionKind::NotPhysical, .reason = *reason});
         }
-        return cautions;
+        return;
     }
-    const StrainCheck& check = std::get<StrainCheck>(*analysis.check);
-    if (analysis.result) {
-        if (const auto above = checkCaution(analysis.result->Mn, check)) {
+    const StrainCheck& check = std::get<StrainCheck>(outcome);
+    if (result) {
+        if (const auto above = checkCaution(result->Mn, check)) {
             cautions.push_back({.kind = CautionKind::AboveCheck, .value = *above});
         }
     }
-    const SectionParameters& section = analysis.section;
     const DesignStrength strength = designStrengthOf(section, check);
     if (section.As < strength.AsMin) {
         // 9.6.1.3: the minimum is waived where the steel is a third more than the analysis
@@ -148,7 +166,6 @@ std::vector<Caution> cautionsOf(const SectionAnalysis& analysis, std::optional<d
                             .value = strength.epsT,
                             .strainClass = strength.strainClass});
     }
-    return cautions;
 }
 
 VerdictOf verdictOf(const DesignStrength& strength, double Mu) {

@@ -9,6 +9,7 @@
 #include "strain_check.h"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // Es, MPa, as the check takes it.
@@ -36,6 +37,10 @@ struct DesignStrength {
 // on the safe side.
 [[nodiscard]] DesignStrength designStrengthOf(const SectionParameters& section,
                                               const StrainCheck& check);
+
+// The class as the sheet and the batch mode name it: "tension-controlled", "transition",
+// "compression-controlled".
+[[nodiscard]] std::string_view strainClassText(StrainClass strainClass);
 
 // The class and phi of Table 21.2.2 for a net tensile strain and the steel's yield strain.
 [[nodiscard]] StrainClass strainClassOf(double epsT, double epsTy);
@@ -73,9 +78,14 @@ struct Caution {
 };
 
 // Every caution that applies to a recalculation, in the order above. Mu, kN-m, where given,
-// settles the waiver of the minimum steel: As >= 4/3 As,req lifts that caution.
+// settles the waiver of the minimum steel: As >= 4/3 As,req lifts that caution. With a notice
+// in place of a result (no check), none.
 [[nodiscard]] std::vector<Caution> cautionsOf(const SectionAnalysis& analysis,
                                               std::optional<double> Mu = {});
+// The same from the parts, into a list that is cleared first.
+void addCautions(const SectionParameters& section, const std::optional<AnalysisResult>& result,
+                 const StrainCheckOutcome& check, std::optional<double> Mu,
+                 std::vector<Caution>& cautions);
 
 // The verdict on a demand Mu, kN-m: OK asks phi Mn >= Mu and a tension-controlled section (the
 // code allows less, but a beam designed so is conservative).

@@ -2,13 +2,44 @@
 
 #include "batch_platform.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 namespace {
+
+// What the rows came to, where some need the engineer's attention, for example "2 of 8 rows
+// have no result, 3 have a caution and 1 is NOT OK; the note column says why."
+std::string summaryOf(const BatchOutcome& outcome) {
+    struct Part {
+        std::size_t rows;
+        const char* one;
+        const char* several;
+    };
+    const Part parts[] = {{outcome.rowsWithoutResult, "has no result", "have no result"},
+                          {outcome.rowsWithCaution, "has a caution", "have a caution"},
+                          {outcome.rowsNotOk, "is NOT OK", "are NOT OK"}};
+    std::vector<std::string> said;
+    for (const Part& part : parts) {
+        if (part.rows > 0) {
+            said.push_back(std::to_string(part.rows) +
+                           (said.empty() ? " of " + std::to_string(outcome.rows) + " rows " : " ") +
+                           (part.rows == 1 ? part.one : part.several));
+        }
+    }
+    if (said.empty()) {
+        return {};
+    }
+    std::string summary = said.front();
+    for (std::size_t i = 1; i < said.size(); ++i) {
+        summary += (i + 1 == said.size() ? " and " : ", ") + said[i];
+    }
+    return summary + "; the note column says why.";
+}
 
 void complain(const std::string& line) {
     std::fprintf(stderr, "rcbeam: %s\n", line.c_str());
@@ -41,9 +72,8 @@ int batchMode(const std::string& file, const BatchOptions& options) {
     const BatchOutcome outcome = run.finish(readFailure);
     if (outcome.status == kNothingProcessed) {
         complain(outcome.failure);
-    } else if (outcome.rowsWithoutResult > 0) {
-        complain(std::to_string(outcome.rowsWithoutResult) + " of " + std::to_string(outcome.rows) +
-                 " rows have no result; the note column says why.");
+    } else if (const std::string summary = summaryOf(outcome); !summary.empty()) {
+        complain(summary);
     }
     return outcome.status;
 }

@@ -66,9 +66,10 @@ TEST(BatchEndToEnd, TheExampleScheduleGivesTheCheckedInResults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome outcome = runProgram(c.arguments);
-        EXPECT_EQ(outcome.status, 1) << "two rows of the example have no result";
+        EXPECT_EQ(outcome.status, 1) << "rows without a result, with a caution, NOT OK";
         EXPECT_EQ(outcome.out, fileBytes(kExamples + "/" + c.expected));
-        EXPECT_EQ(outcome.err, "rcbeam: 2 of 8 rows have no result; the note column says why.\n");
+        EXPECT_EQ(outcome.err, "rcbeam: 2 of 8 rows have no result, 3 have a caution and 1 is NOT "
+                               "OK; the note column says why.\n");
     }
 }
 

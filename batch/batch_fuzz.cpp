@@ -108,15 +108,16 @@ void checkRows(std::string_view input, const Pass& pass, const BatchOptions& opt
         }
         const bool hasMoment = !written[columns + 1].empty();
         const bool hasNote = !written.back().empty();
-        // The check's moment stands just before its depth, its ratio and the note.
-        const bool checkMissing = options.check && written[columns + added - 4].empty();
-        if (hasNote != (!hasMoment || checkMissing)) {
-            fail("a row has a note without a missing result or check, or lacks one with it");
+        // A row without a moment says why; one with a moment may carry cautions.
+        if (!hasMoment && !hasNote) {
+            fail("a row lacks a result and a note that says why");
         }
         withoutResult += hasMoment ? 0 : 1;
     }
+    const bool attention =
+        withoutResult > 0 || pass.outcome.rowsWithCaution > 0 || pass.outcome.rowsNotOk > 0;
     if (withoutResult != pass.outcome.rowsWithoutResult ||
-        pass.outcome.status != (withoutResult == 0 ? kEveryRowHasAResult : kSomeRowsLackAResult)) {
+        pass.outcome.status != (attention ? kSomeRowsNeedAttention : kEveryRowHasAResult)) {
         fail("the status does not match the rows");
     }
 }

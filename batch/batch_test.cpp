@@ -1,5 +1,6 @@
 #include "batch.h"
 #include "csv_cells.h"
+#include "design_strength.h"
 #include "worked_examples.h"
 
 #include <gtest/gtest.h>
@@ -249,7 +250,7 @@ TEST_P(BatchBadRow, GetsANoteAndTheRunGoesOn) {
     const std::string input = "mark,b,d',A's,d,As,fy,fc\nB1,300,50,600,500,2000,400,25\n" +
                               bad.row + "\nB3,300,50,600,500,2000,400,25\n";
     const Finished run = runOver(input, BatchOptions{.working = true});
-    EXPECT_EQ(run.outcome.status, kSomeRowsLackAResult);
+    EXPECT_EQ(run.outcome.status, kSomeRowsNeedAttention);
     EXPECT_EQ(run.outcome.rows, 3U);
     EXPECT_EQ(run.outcome.rowsWithoutResult, 1U);
     const Table table = tableOf(run.output);
@@ -288,21 +289,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"EmptyFields", ",,,,,,,",
                "value b is empty. value d' is empty. value A's is empty. value d is empty. value "
                "As is empty. value fy is empty. value fc is empty."},
-        BadRow{"ZeroWidth", "B2,0,50,600,500,2000,400,25", "No result: b and fc must not be zero."},
+        BadRow{"ZeroWidth", "B2,0,50,600,500,2000,400,25",
+               "No result: b and fc must not be zero. Caution: b (0 mm) is not positive; this is "
+               "not a real section."},
         BadRow{"NegativeZeroConcrete", "B2,300,50,600,500,2000,400,-0",
-               "No result: b and fc must not be zero."},
+               "No result: b and fc must not be zero. Caution: fc (-0 MPa) is not positive; this "
+               "is not a real section."},
         BadRow{"SteelStrengthMinus600", "B2,300,50,600,500,2000,-600,25",
-               "No result: step 3 of the analysis divides by zero."},
+               "No result: step 3 of the analysis divides by zero. Caution: fy (-600 MPa) is not "
+               "positive; this is not a real section."},
         BadRow{"NegativeUnderTheRoot", "B2,300,50,400,500,600,400,-25",
-               "No result: step 5 of the analysis takes the square root of a negative number."},
+               "No result: step 5 of the analysis takes the square root of a negative number. "
+               "Caution: fc (-25 MPa) is not positive; this is not a real section."},
         BadRow{"Overflow", "B2,1e308,50,600,500,2000,400,1e10",
                "No result: step 1 of the analysis leaves the range of a double."},
         // Zero b names the cause even where a value out of range comes first in step 2.
         BadRow{"ZeroWidthAndOverflow", "B2,0,50,-1e308,500,1e308,10,25",
-               "No result: b and fc must not be zero."},
+               "No result: b and fc must not be zero. Caution: b (0 mm) is not positive; this is "
+               "not a real section."},
         // K is zero from underflow, with neither b nor fc zero.
         BadRow{"ZeroKFromTinyValues", "B2,1e-200,50,600,500,2000,400,1e-200",
-               "No result: step 2 of the analysis divides by zero."},
+               "No result: step 2 of the analysis divides by zero. Caution: the section is "
+               "compression-controlled (eps t = 0.00060 <= eps ty = 0.00200, ACI 318-19 Table "
+               "21.2.2), phi = 0.65."},
         BadRow{"StepTenSolvesADepthOfZero", "B2,300,0,1000,500,1000,400,25",
                "No result: step 10 of the analysis divides by zero."},
         BadRow{"QuoteInsideAnUnquotedField", "B2 5\" bar,300,50,600,500,2000,400,25",
@@ -317,7 +326,7 @@ TEST(BatchBadRows, AQuoteNeverClosedTakesTheRestOfTheInputIntoItsRow) {
     const Finished run =
         runOver("mark,b,d',A's,d,As,fy,fc\n" + std::string("B1,") + std::string(kExample1) +
                 "\"B2,300,50\nB3,300,50,600,500,2000,400,25\n");
-    EXPECT_EQ(run.outcome.status, kSomeRowsLackAResult);
+    EXPECT_EQ(run.outcome.status, kSomeRowsNeedAttention);
     const Table table = tableOf(run.output);
     ASSERT_EQ(table.size(), 3U);
     EXPECT_EQ(cell(table, 2, "note"),
@@ -329,7 +338,7 @@ TEST(BatchBadRows, AFieldPastTheLimitIsCutOffAndTheNextLineIsRead) {
                               std::string(kRecordLimit + 10000, 'x') +
                               "\nB3,300,50,600,500,2000,400,25\n";
     const Finished run = runOver(input, {}, 4096);
-    EXPECT_EQ(run.outcome.status, kSomeRowsLackAResult);
+    EXPECT_EQ(run.outcome.status, kSomeRowsNeedAttention);
     EXPECT_EQ(run.outcome.rows, 2U);
     const Table table = tableOf(run.output);
     ASSERT_EQ(table.size(), 3U);
@@ -355,7 +364,7 @@ TEST(BatchBadRows, MemoryStaysBoundedOverALongInput) {
     }
     EXPECT_LE(largest, 3 * kRecordLimit);
     const BatchOutcome outcome = run.finish();
-    EXPECT_EQ(outcome.status, kSomeRowsLackAResult);
+    EXPECT_EQ(outcome.status, kSomeRowsNeedAttention);
     EXPECT_EQ(outcome.rowsWithoutResult, 1U) << "the one overlong row";
     // The rows within the first megabyte after the quote are its field; the next line is read.
     const std::size_t swallowed = kRecordLimit / row.size();
@@ -432,11 +441,12 @@ TEST(BatchCheck, AddsTheCheckColumnsBeforeTheNote) {
         input += "\n";
     }
     const Finished checked = runOver(input, BatchOptions{.check = true});
-    EXPECT_EQ(checked.outcome.status, kEveryRowHasAResult);
+    EXPECT_EQ(checked.outcome.status, kSomeRowsNeedAttention) << "some examples have cautions";
     const Table table = tableOf(checked.output);
     EXPECT_EQ(std::vector<std::string>(table[0].begin() + 8, table[0].end()),
               (std::vector<std::string>{"a (mm)", "Mn (kN-m)", "condition", "Mn check (kN-m)",
-                                        "c check (mm)", "check ratio", "note"}));
+                                        "c check (mm)", "check ratio", "beta1 check", "eps t",
+                                        "phi", "class", "phi Mn (kN-m)", "As min (mm2)", "note"}));
     ASSERT_EQ(table.size(), kWorkedExamples.size() + 1);
     for (std::size_t row = 1; row < table.size(); ++row) {
         SCOPED_TRACE(table[row][0]);
@@ -445,20 +455,34 @@ TEST(BatchCheck, AddsTheCheckColumnsBeforeTheNote) {
         EXPECT_EQ(numberOf(cell(table, row, "check ratio")),
                   numberOf(cell(table, row, "Mn (kN-m)")) /
                       numberOf(cell(table, row, "Mn check (kN-m)")));
-        EXPECT_EQ(cell(table, row, "note"), "");
+        const SectionAnalysis analysis = analysedSection(kWorkedExamples[row - 1].section);
+        const std::vector<Caution> cautions = cautionsOf(analysis);
+        EXPECT_EQ(cell(table, row, "note").empty(), cautions.empty()) << cell(table, row, "note");
+        const DesignStrength strength =
+            designStrengthOf(analysis.section, std::get<StrainCheck>(*analysis.check));
+        EXPECT_EQ(numberOf(cell(table, row, "phi Mn (kN-m)")), strength.phiMn);
+        EXPECT_EQ(cell(table, row, "class"), strainClassText(strength.strainClass));
     }
-    // Example 5: the design's moment well above the check.
+    // Example 5: the design's moment well above the check, and less steel than the minimum.
     EXPECT_EQ(std::lround(numberOf(cell(table, 5, "check ratio")) * 10000), 14154);
+    EXPECT_EQ(cell(table, 5, "note"),
+              "Caution: Mn is 41.5 % above strain compatibility (45.06 kN-m). Caution: As (400 "
+              "mm2) is below As,min = 1050.00 mm2 (ACI 318-19 9.6.1.2); 9.6.1.3 waives it where "
+              "As is at least 4/3 of the As that the analysis requires, which a Mu column lets "
+              "the program check.");
+    EXPECT_EQ(cell(table, 1, "class"), "tension-controlled");
+    EXPECT_EQ(cell(table, 1, "phi"), "0.9");
 
     const Finished both = runOver(input, BatchOptions{.working = true, .check = true});
     const Table wide = tableOf(both.output);
-    const std::vector<std::string> last(wide[0].end() - 5, wide[0].end());
-    EXPECT_EQ(last, (std::vector<std::string>{"Ts (N)", "Mn check (kN-m)", "c check (mm)",
-                                              "check ratio", "note"}));
+    const auto ts = std::find(wide[0].begin(), wide[0].end(), "Ts (N)");
+    ASSERT_NE(ts, wide[0].end());
+    EXPECT_EQ(*(ts + 1), "Mn check (kN-m)") << "the check's columns follow the working's";
     EXPECT_EQ(cell(wide, 5, "check ratio"), cell(table, 5, "check ratio"));
 
     const Finished plain = runOver(input);
-    EXPECT_EQ(plain.output.find("check"), std::string::npos) << "only --check adds the check";
+    EXPECT_EQ(plain.output.find("check ("), std::string::npos) << "only --check adds its columns";
+    EXPECT_EQ(tableOf(plain.output)[5].back(), cell(table, 5, "note")) << "cautions in every run";
 }
 
 // Where the check does not apply its fields are empty and the note says why, after what it
@@ -470,21 +494,20 @@ TEST(BatchCheck, IsEmptyWhereItDoesNotApplyAndTheNoteSaysWhy) {
         bool result;
         std::string note;
     };
+    // A section outside the physical domain has a caution that says so, in every run.
     const Case cases[] = {
         {"bars at d", "300,500,600,500,2000,400,25", true,
-         "The check by strain compatibility does not apply: d' is not at least 0 and less than "
-         "d."},
+         "Caution: d' (500 mm) is not less than d (500 mm); this is not a real section."},
         {"d' negative", "300,-5,600,500,2000,400,25", true,
-         "The check by strain compatibility does not apply: d' is not at least 0 and less than "
-         "d."},
+         "Caution: d' (-5 mm) is negative; this is not a real section."},
         {"no tension bars", "300,50,600,500,0,400,25", true,
-         "The check by strain compatibility does not apply: As is not positive."},
+         "Caution: As (0 mm2) is not positive; this is not a real section."},
         {"no width", "0,50,600,500,2000,400,25", false,
-         "No result: b and fc must not be zero. The check by strain compatibility does not "
-         "apply: b is not positive."},
+         "No result: b and fc must not be zero. Caution: b (0 mm) is not positive; this is not a "
+         "real section."},
         {"fy -600", "300,50,600,500,2000,-600,25", false,
-         "No result: step 3 of the analysis divides by zero. The check by strain compatibility "
-         "does not apply: fy is not positive."},
+         "No result: step 3 of the analysis divides by zero. Caution: fy (-600 MPa) is not "
+         "positive; this is not a real section."},
         {"bars at the face outweigh", "200,0,5000,500,800,400,25", false,
          "No result: step 5 of the analysis divides by zero. The check by strain compatibility "
          "does not apply: no neutral axis balances the forces: the bars at the compression face "
@@ -496,11 +519,12 @@ TEST(BatchCheck, IsEmptyWhereItDoesNotApplyAndTheNoteSaysWhy) {
         SCOPED_TRACE(c.name);
         const Finished run =
             runOver(std::string(kSymbols) + c.row + "\n", BatchOptions{.check = true});
-        EXPECT_EQ(run.outcome.status, c.result ? kEveryRowHasAResult : kSomeRowsLackAResult);
+        EXPECT_EQ(run.outcome.status, kSomeRowsNeedAttention);
         const Table table = tableOf(run.output);
         ASSERT_EQ(table.size(), 2U);
         EXPECT_EQ(cell(table, 1, "Mn (kN-m)").empty(), !c.result);
-        for (const char* column : {"Mn check (kN-m)", "c check (mm)", "check ratio"}) {
+        for (const char* column :
+             {"Mn check (kN-m)", "c check (mm)", "check ratio", "phi", "phi Mn (kN-m)"}) {
             EXPECT_EQ(cell(table, 1, column), "") << column;
         }
         EXPECT_EQ(cell(table, 1, "note"), c.note);
@@ -512,7 +536,64 @@ TEST(BatchCheck, IsEmptyWhereItDoesNotApplyAndTheNoteSaysWhy) {
     const Table table = tableOf(twice.output);
     EXPECT_EQ(hundredths(cell(table, 1, "c check (mm)")), 4590);
     EXPECT_EQ(hundredths(cell(table, 1, "Mn check (kN-m)")), 15060);
-    EXPECT_EQ(cell(table, 1, "note"), "");
+}
+
+// A demand column gives each row a verdict: OK where phi Mn reaches Mu and the section is
+// tension-controlled, NOT OK otherwise with the reason in the note; an empty cell asks for none.
+TEST(BatchDemand, GivesAVerdictPerRowAndAStatusAScriptCanActOn) {
+    struct Case {
+        const char* name;
+        std::string row; // b,d',A's,d,As,fy,fc,Mu
+        std::string verdict;
+        std::string note;
+    };
+    // 300 x 500, As 1500, fy 400, fc 25: tension-controlled, phi Mn = 244.59 kN-m.
+    const Case cases[] = {
+        {"enough", "300,50,0,500,1500,400,25,200", "OK", ""},
+        {"exactly enough", "300,50,0,500,1500,400,25,0", "OK", ""},
+        {"short", "300,50,0,500,1500,400,25,300", "NOT OK",
+         "NOT OK: phi Mn = 244.59 kN-m is less than Mu = 300.00 kN-m."},
+        {"not tension-controlled", "300,50,0,500,3400,400,25,100", "NOT OK",
+         "Caution: the section is in the transition zone (eps t = 0.00298, below eps ty + 0.003 = "
+         "0.00500, ACI 318-19 Table 21.2.2), phi = 0.7314. NOT OK: the verdict asks a "
+         "tension-controlled section (eps t >= eps ty + 0.003)."},
+        {"no demand", "300,50,0,500,1500,400,25,", "", ""},
+        {"a demand not read", "300,50,0,500,1500,400,25,lots", "",
+         "value Mu (\"lots\") is not a number."},
+        {"a negative demand", "300,50,0,500,1500,400,25,-5", "",
+         "value Mu (\"-5\") is negative; a factored moment is zero or more."},
+        // Below the minimum, with As a third more than the demand asks: waived by 9.6.1.3. By
+        // hand, 360 As (500 - As / 31.875) = 65e6 N-mm gives As,req = 369.69 mm2.
+        {"light but waived", "300,50,0,500,400,400,25,20", "OK", ""},
+        {"light and not waived", "300,50,0,500,400,400,25,65", "OK",
+         "Caution: As (400 mm2) is below As,min = 525.00 mm2 (ACI 318-19 9.6.1.2), and not 4/3 "
+         "of As,req = 369.69 mm2 for Mu, which would waive it (9.6.1.3)."},
+        {"not physical", "300,600,0,500,1500,400,25,100", "",
+         "Caution: d' (600 mm) is not less than d (500 mm); this is not a real section."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Finished run = runOver("b,d',A's,d,As,fy,fc,Mu (kN-m)\n" + c.row + "\n");
+        const Table table = tableOf(run.output);
+        ASSERT_EQ(table.size(), 2U);
+        EXPECT_EQ(std::vector<std::string>(table[0].end() - 3, table[0].end()),
+                  (std::vector<std::string>{"Mu / phi Mn", "verdict", "note"}));
+        EXPECT_EQ(cell(table, 1, "verdict"), c.verdict);
+        EXPECT_EQ(cell(table, 1, "Mu / phi Mn").empty(), c.verdict.empty());
+        EXPECT_EQ(cell(table, 1, "note"), c.note);
+        const bool attention = c.verdict == "NOT OK" || !c.note.empty();
+        EXPECT_EQ(run.outcome.status, attention ? kSomeRowsNeedAttention : kEveryRowHasAResult);
+        EXPECT_EQ(run.outcome.rowsNotOk, c.verdict == "NOT OK" ? 1U : 0U);
+    }
+    const Table enough =
+        tableOf(runOver("b,d',A's,d,As,fy,fc,Mu\n300,50,0,500,1500,400,25,200\n").output);
+    EXPECT_NEAR(numberOf(cell(enough, 1, "Mu / phi Mn")), 200 / 244.588, 1e-5);
+
+    // Without a demand column, no verdict columns; a second one is refused.
+    EXPECT_EQ(tableOf(runOver("b,d',A's,d,As,fy,fc\n300,50,0,500,1500,400,25\n").output)[0].back(),
+              "note");
+    EXPECT_EQ(runOver("Mu,b,d',A's,d,As,fy,fc,Mu (kN-m)\n").outcome.failure,
+              "Cannot read schedule.csv: the header names Mu twice, in columns 1 and 9.");
 }
 
 TEST(BatchOutput, AWriteThatFailsEndsTheRunWithItsReason) {

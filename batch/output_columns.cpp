@@ -1,6 +1,7 @@
 #include "output_columns.h"
 
 #include "csv_cells.h"
+#include "field_value.h"
 #include "shortest_number.h"
 
 #include <array>
@@ -103,42 +104,91 @@ void checkRatioCell(const RowOutcome& row, std::string& out) {
     }
 }
 
+void checkBeta1Cell(const RowOutcome& row, std::string& out) {
+    if (const StrainCheck* check = checkOf(row)) {
+        appendNumber(out, check->beta1);
+    }
+}
+
+// A quantity of the design strength, where the check applies.
+template <double DesignStrength::*Field>
+void strengthCell(const RowOutcome& row, std::string& out) {
+    if (row.strength) {
+        appendNumber(out, (*row.strength).*Field);
+    }
+}
+
+void classCell(const RowOutcome& row, std::string& out) {
+    if (row.strength) {
+        out += strainClassText(row.strength->strainClass);
+    }
+}
+
+void utilisationCell(const RowOutcome& row, std::string& out) {
+    if (row.verdict) {
+        appendNumber(out, row.verdict->utilisation);
+    }
+}
+
+void verdictCell(const RowOutcome& row, std::string& out) {
+    if (row.verdict) {
+        out += row.verdict->verdict == Verdict::Ok ? "OK" : "NOT OK";
+    }
+}
+
 constexpr OutputColumn kCheckColumns[] = {
     {"Mn check (kN-m)", checkMomentCell},
     {"c check (mm)", checkDepthCell},
     {"check ratio", checkRatioCell},
+    {"beta1 check", checkBeta1Cell},
+    {"eps t", strengthCell<&DesignStrength::epsT>},
+    {"phi", strengthCell<&DesignStrength::phi>},
+    {"class", classCell},
+    {"phi Mn (kN-m)", strengthCell<&DesignStrength::phiMn>},
+    {"As min (mm2)", strengthCell<&DesignStrength::AsMin>},
+};
+
+constexpr OutputColumn kVerdictColumns[] = {
+    {"Mu / phi Mn", utilisationCell},
+    {"verdict", verdictCell},
 };
 
 constexpr OutputColumn kNoteColumn[] = {{"note", noteCell}};
 
-// The groups of added columns in their order. A group that an option adds names the option;
-// a new option's columns go in as one more line before the note.
+// The groups of added columns in their order. A group that an option adds names the option, one
+// that a column of the schedule adds names that; a new group goes in as one more line before
+// the note.
 struct ColumnGroup {
-    bool BatchOptions::*enabledBy; // null: always there
+    bool BatchOptions::*enabledBy; // null: not by an option
+    bool byDemand;                 // there when the schedule has a demand column
     std::span<const OutputColumn> columns;
 };
 
 constexpr ColumnGroup kColumnGroups[] = {
-    {nullptr, kResultColumns},
-    {&BatchOptions::working, kWorkingColumns},
-    {&BatchOptions::check, kCheckColumns},
-    {nullptr, kNoteColumn},
+    {nullptr, false, kResultColumns},
+    {&BatchOptions::working, false, kWorkingColumns},
+    {&BatchOptions::check, false, kCheckColumns},
+    {nullptr, true, kVerdictColumns},
+    {nullptr, false, kNoteColumn},
 };
 
 } // namespace
 
-std::vector<OutputColumn> outputColumns(const BatchOptions& options) {
+std::vector<OutputColumn> outputColumns(const BatchOptions& options, const ScheduleLayout& layout) {
     std::vector<OutputColumn> columns;
     for (const ColumnGroup& group : kColumnGroups) {
-        if (group.enabledBy == nullptr || options.*group.enabledBy) {
+        const bool there = group.enabledBy != nullptr ? options.*group.enabledBy
+                           : group.byDemand           ? layout.demandColumn.has_value()
+                                                      : true;
+        if (there) {
             columns.insert(columns.end(), group.columns.begin(), group.columns.end());
         }
     }
     return columns;
 }
 
-bool appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
-               std::span<const OutputColumn> columns, RowOutcome& outcome, std::string& out) {
+RowTally appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
+                   std::span<const OutputColumn> columns, RowOutcome& outcome, std::string& out) {
     outcomeOfRow(row, layout, outcome);
     if (const auto text = textWrittenAsItStood(row, layout.columnCount)) {
         out += *text;
@@ -157,5 +207,11 @@ bool appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
         column.appendCell(outcome, out);
     }
     out += "\r\n";
-    return outcome.result.has_value();
+    RowTally tally;
+    tally.rows = 1;
+    tally.withoutResult = outcome.result ? 0 : 1;
+    // A demand that the row gives but that cannot be read leaves the row without its verdict.
+    tally.withCaution = !outcome.cautions.empty() || outcome.demandUnread ? 1 : 0;
+    tally.notOk = outcome.verdict && outcome.verdict->verdict == Verdict::NotOk ? 1 : 0;
+    return tally;
 }

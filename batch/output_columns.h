@@ -1,5 +1,6 @@
 #pragma once
 
+#include "row_batches.h"
 #include "row_outcome.h"
 #include "schedule_layout.h"
 #include "schedule_reader.h"
@@ -21,10 +22,12 @@ struct OutputColumn {
     void (*appendCell)(const RowOutcome& row, std::string& out);
 };
 
-// The columns added after the schedule's own, for the options given, "note" last.
-[[nodiscard]] std::vector<OutputColumn> outputColumns(const BatchOptions& options);
+// The columns added after the schedule's own, for the options given and the schedule's layout
+// (a demand column adds the verdict's), "note" last.
+[[nodiscard]] std::vector<OutputColumn> outputColumns(const BatchOptions& options,
+                                                      const ScheduleLayout& layout);
 
 // Appends a data row of the schedule to the output, its own fields and the added columns, and
-// gives whether it has a result.
-bool appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
-               std::span<const OutputColumn> columns, RowOutcome& outcome, std::string& out);
+// gives what the row comes to.
+RowTally appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
+                   std::span<const OutputColumn> columns, RowOutcome& outcome, std::string& out);

@@ -86,7 +86,7 @@ void RowBatches::add(std::string_view line) {
 
 // The lines are split here, on the thread that writes the rows, so that the reading thread
 // only finds where they end.
-std::size_t RowBatches::writeRows(Batch& batch, const WriteRows& write) const {
+RowTally RowBatches::writeRows(Batch& batch, const WriteRows& write) const {
     for (std::size_t row = 0; row < batch.rowCount; ++row) {
         if (!batch.lines[row].empty()) {
             batch.rows[row].readLine(batch.lines[row], keptFields_);
@@ -99,8 +99,8 @@ std::size_t RowBatches::writeRows(Batch& batch, const WriteRows& write) const {
 void RowBatches::seal(bool here) {
     if (here) {
         Batch& batch = *filling_;
-        const std::size_t withoutResult = writeRows(batch, ownWriter_);
-        finished_(batch.out, batch.rowCount, withoutResult);
+        const RowTally tally = writeRows(batch, ownWriter_);
+        finished_(batch.out, tally);
         spare_.push_back(std::move(filling_));
         return;
     }
@@ -131,7 +131,7 @@ void RowBatches::handOnFinished(std::size_t batchesLeft) {
         std::unique_ptr<Batch> batch = std::move(inFlight_.front());
         inFlight_.pop_front();
         lock.unlock();
-        finished_(batch->out, batch->rowCount, batch->rowsWithoutResult);
+        finished_(batch->out, batch->tally);
         lock.lock();
         spare_.push_back(std::move(batch));
     }
@@ -163,7 +163,7 @@ void RowBatches::work() {
         }
         batch->claimed = true;
         lock.unlock();
-        batch->rowsWithoutResult = writeRows(*batch, write);
+        batch->tally = writeRows(*batch, write);
         lock.lock();
         batch->done = true;
         batchDone_.notify_all();

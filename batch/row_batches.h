@@ -25,6 +25,21 @@ struct BatchThreads {
     [[nodiscard]] static BatchThreads forThisMachine();
 };
 
+// What rows come to, counted for a run's summary and its exit status.
+struct RowTally {
+    std::size_t rows = 0;
+    std::size_t withoutResult = 0;
+    std::size_t withCaution = 0; // a caution in the note, or a demand that cannot be read
+    std::size_t notOk = 0;       // the verdict on the demand is NOT OK
+    RowTally& operator+=(const RowTally& other) {
+        rows += other.rows;
+        withoutResult += other.withoutResult;
+        withCaution += other.withCaution;
+        notOk += other.notOk;
+        return *this;
+    }
+};
+
 // Rows of a schedule made into their output on worker threads, a batch of rows at a time, while
 // the schedule is read on. The output of each batch is handed on in the order of the rows, on
 // the thread that adds them; at most a few batches are held at once, so that memory stays the
@@ -32,13 +47,12 @@ struct BatchThreads {
 // schedule is written on the reading thread alone.
 class RowBatches {
 public:
-    // Appends the output of the rows to `out` and gives how many of them have no result.
+    // Appends the output of the rows to `out` and gives what they come to.
     using WriteRows =
-        std::function<std::size_t(std::span<const ScheduleRecord> rows, std::string& out)>;
+        std::function<RowTally(std::span<const ScheduleRecord> rows, std::string& out)>;
     // Each thread gets a writer of its own, which may keep what it needs from row to row.
     using MakeWriter = std::function<WriteRows()>;
-    using Finished =
-        std::function<void(std::string_view out, std::size_t rows, std::size_t rowsWithoutResult)>;
+    using Finished = std::function<void(std::string_view out, const RowTally& tally)>;
 
     // With one worker or more. The rows keep at most `keptFields` fields, as the reader keeps
     // them.
@@ -70,14 +84,14 @@ private:
         std::vector<std::string_view> lines;
         std::size_t rowCount = 0;
         std::string out;
-        std::size_t rowsWithoutResult = 0;
+        RowTally tally;
         bool claimed = false;
         bool done = false;
     };
 
     std::unique_ptr<Batch> emptyBatch();
     Batch& batchWithRoomFor(std::size_t bytes);
-    std::size_t writeRows(Batch& batch, const WriteRows& write) const;
+    RowTally writeRows(Batch& batch, const WriteRows& write) const;
     // Hands the batch being filled to the workers, or writes it on this thread.
     void seal(bool here);
     void handOnFinished(std::size_t batchesLeft);

@@ -9,13 +9,29 @@
 
 namespace {
 
-// The check of a row whose values were read, and in the note why it gives no moment where it
-// does not apply.
-void checkRow(const SectionParameters& section, RowOutcome& outcome) {
-    outcome.check = checkByStrainCompatibility(section);
-    if (const auto* reason = std::get_if<CheckNotApplicable>(&*outcome.check)) {
-        addSentence(outcome.note, checkNotApplicableNote(*reason));
+// The demand of a row, where its column holds a value: none for an empty cell, which is no
+// fault; a note where the cell cannot be read or is negative.
+void readDemand(const ScheduleRecord& row, const ScheduleLayout& layout, RowOutcome& outcome) {
+    if (!layout.demandColumn) {
+        return;
     }
+    const std::string_view field = withoutBlanks(row.field(*layout.demandColumn));
+    if (field.empty()) {
+        return;
+    }
+    double Mu = 0;
+    FieldFault fault{};
+    if (!readFieldValue(field, Mu, fault)) {
+        addSentence(outcome.note, valueFaultText("value Mu", fault, excerptOf(field)));
+        outcome.demandUnread = true;
+        return;
+    }
+    if (!(Mu >= 0)) {
+        addSentence(outcome.note, negativeDemandNote(excerptOf(field)));
+        outcome.demandUnread = true;
+        return;
+    }
+    outcome.demand = Mu;
 }
 
 } // namespace
@@ -23,6 +39,11 @@ void checkRow(const SectionParameters& section, RowOutcome& outcome) {
 void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOutcome& outcome) {
     outcome.result.reset();
     outcome.check.reset();
+    outcome.strength.reset();
+    outcome.cautions.clear();
+    outcome.demand.reset();
+    outcome.demandUnread = false;
+    outcome.verdict.reset();
     outcome.note.clear();
     if (row.fault() != RecordFault::None) {
         outcome.note = recordFaultNote(row.fault());
@@ -51,7 +72,25 @@ void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOu
         }
         outcome.note = noResultNote(section, outcome.working);
     }
-    if (outcome.withCheck) {
-        checkRow(section, outcome);
+    readDemand(row, layout, outcome);
+    outcome.check = checkByStrainCompatibility(section);
+    addCautions(section, outcome.result, *outcome.check, outcome.demand, outcome.cautions);
+    for (const Caution& caution : outcome.cautions) {
+        addSentence(outcome.note, cautionNote(caution, section, *outcome.check));
+    }
+    if (const auto* check = std::get_if<StrainCheck>(&*outcome.check)) {
+        outcome.strength = designStrengthOf(section, *check);
+        if (outcome.demand) {
+            outcome.verdict = verdictOf(*outcome.strength, *outcome.demand);
+            if (outcome.verdict->verdict == Verdict::NotOk) {
+                addSentence(outcome.note,
+                            notOkNote(*outcome.verdict, *outcome.strength, *outcome.demand));
+            }
+        }
+    } else if (outcome.withCheck && outcome.cautions.empty()) {
+        // A section outside the physical domain has its caution; any other reason is told
+        // where the check's columns stand empty.
+        addSentence(outcome.note,
+                    checkNotApplicableNote(std::get<CheckNotApplicable>(*outcome.check)));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design_strength.h"
 #include "schedule_layout.h"
 #include "schedule_reader.h"
 #include "section.h"
@@ -7,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // Everything a row of the schedule comes to; the output columns are made from it.
 struct RowOutcome {
@@ -20,7 +22,14 @@ struct RowOutcome {
     // Asked for by the run: the check costs more than the analysis, so it runs only where its
     // columns are written.
     bool withCheck = false;
-    std::optional<StrainCheckOutcome> check; // with withCheck, for a row whose values were read
+    // The check runs on every row whose values were read, for the cautions and the design
+    // strength; withCheck only adds its own columns and the note of why it does not apply.
+    std::optional<StrainCheckOutcome> check;
+    std::optional<DesignStrength> strength; // where the check applies
+    std::vector<Caution> cautions;
+    std::optional<double> demand;     // Mu, kN-m, where the row gives one that can be read
+    bool demandUnread = false;        // the row gives a demand that cannot be read
+    std::optional<VerdictOf> verdict; // with a demand and a design strength
 };
 
 // The outcome of one row of a schedule with the given layout.

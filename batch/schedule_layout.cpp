@@ -34,7 +34,17 @@ std::variant<ScheduleLayout, std::string> layoutOfHeader(const ScheduleRecord& h
     layout.columnCount = header.fieldCount();
     std::array<std::optional<std::size_t>, kExchangeOrder.size()> found{};
     for (std::size_t column = 0; column < header.keptCount(); ++column) {
-        const auto value = valueOfColumnName(trimmedName(header.field(column)));
+        const std::string_view name = trimmedName(header.field(column));
+        if (name == kDemandSymbol || name == kDemandLabel) {
+            if (layout.demandColumn) {
+                return "the header names Mu twice, in columns " +
+                       std::to_string(*layout.demandColumn + 1) + " and " +
+                       std::to_string(column + 1) + ".";
+            }
+            layout.demandColumn = column;
+            continue;
+        }
+        const auto value = valueOfColumnName(name);
         if (!value) {
             continue;
         }

@@ -8,7 +8,7 @@
 
 ScheduleRun::ScheduleRun(std::string sourceName, const BatchOptions& options, Write write,
                          const BatchThreads& threads)
-    : sourceName_(std::move(sourceName)), columns_(outputColumns(options)), threads_(threads),
+    : sourceName_(std::move(sourceName)), options_(options), threads_(threads),
       write_(std::move(write)),
       reader_([this](const ScheduleRecord& record) { onRecord(record); }) {
     // Once the header is read, a plain line goes into a batch as it stands.
@@ -43,6 +43,7 @@ void ScheduleRun::onHeader(const ScheduleRecord& header) {
         return;
     }
     layout_ = std::get<ScheduleLayout>(layout);
+    columns_ = outputColumns(options_, *layout_);
     if (threads_.workers > 0) {
         batches_ = std::make_unique<RowBatches>(
             threads_, layout_->columnCount,
@@ -50,16 +51,14 @@ void ScheduleRun::onHeader(const ScheduleRecord& header) {
             [this, prototype = outcome_] {
                 return [this, outcome = prototype](std::span<const ScheduleRecord> rows,
                                                    std::string& out) mutable {
-                    std::size_t withoutResult = 0;
+                    RowTally tally;
                     for (const ScheduleRecord& row : rows) {
-                        withoutResult += appendRow(row, *layout_, columns_, outcome, out) ? 0 : 1;
+                        tally += appendRow(row, *layout_, columns_, outcome, out);
                     }
-                    return withoutResult;
+                    return tally;
                 };
             },
-            [this](std::string_view out, std::size_t rows, std::size_t rowsWithoutResult) {
-                onRowsWritten(out, rows, rowsWithoutResult);
-            });
+            [this](std::string_view out, const RowTally& tally) { onRowsWritten(out, tally); });
     }
     // A data row needs no more fields than the header has; more are only counted.
     reader_.setKeptFields(layout_->columnCount);
@@ -84,17 +83,18 @@ void ScheduleRun::onRow(const ScheduleRecord& row) {
     }
     // A row of a great length is written here, after the rows before it.
     finishRows();
-    onRowsWritten({}, 1, appendRow(row, *layout_, columns_, outcome_, out_) ? 0 : 1);
+    onRowsWritten({}, appendRow(row, *layout_, columns_, outcome_, out_));
     flushIfFull();
 }
 
-void ScheduleRun::onRowsWritten(std::string_view out, std::size_t rows,
-                                std::size_t rowsWithoutResult) {
+void ScheduleRun::onRowsWritten(std::string_view out, const RowTally& tally) {
     if (result_.status == kNothingProcessed) {
         return;
     }
-    result_.rows += rows;
-    result_.rowsWithoutResult += rowsWithoutResult;
+    result_.rows += tally.rows;
+    result_.rowsWithoutResult += tally.withoutResult;
+    result_.rowsWithCaution += tally.withCaution;
+    result_.rowsNotOk += tally.notOk;
     if (out.empty()) {
         return;
     }
@@ -163,8 +163,9 @@ BatchOutcome ScheduleRun::finish(const std::optional<std::string>& readFailure) 
         fail("Cannot read " + sourceName_ + ": it holds no header row.");
     }
     flush();
-    if (result_.status != kNothingProcessed && result_.rowsWithoutResult > 0) {
-        result_.status = kSomeRowsLackAResult;
+    if (result_.status != kNothingProcessed &&
+        (result_.rowsWithoutResult > 0 || result_.rowsWithCaution > 0 || result_.rowsNotOk > 0)) {
+        result_.status = kSomeRowsNeedAttention;
     }
     return result_;
 }

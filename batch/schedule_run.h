@@ -15,8 +15,10 @@
 #include <vector>
 
 // The exit statuses of a batch run.
+// 0: every row has a result, no caution and no NOT OK; 1: some row lacks a result, has a
+// caution or is NOT OK; 2: nothing could be processed.
 inline constexpr int kEveryRowHasAResult = 0;
-inline constexpr int kSomeRowsLackAResult = 1;
+inline constexpr int kSomeRowsNeedAttention = 1;
 inline constexpr int kNothingProcessed = 2;
 
 // Output is handed on in pieces of about this size.
@@ -27,6 +29,8 @@ struct BatchOutcome {
     int status = kEveryRowHasAResult;
     std::size_t rows = 0;              // data rows written
     std::size_t rowsWithoutResult = 0; // of them
+    std::size_t rowsWithCaution = 0;   // a caution in the note, or a demand that cannot be read
+    std::size_t rowsNotOk = 0;         // the verdict on the demand is NOT OK
     std::string failure;               // why nothing (more) could be processed, for status 2
 };
 
@@ -56,14 +60,15 @@ private:
     void onRecord(const ScheduleRecord& record);
     void onHeader(const ScheduleRecord& header);
     void onRow(const ScheduleRecord& row);
-    void onRowsWritten(std::string_view out, std::size_t rows, std::size_t rowsWithoutResult);
+    void onRowsWritten(std::string_view out, const RowTally& tally);
     void finishRows();
     void flushIfFull();
     void flush();
     void fail(std::string failure);
 
     std::string sourceName_;
-    std::vector<OutputColumn> columns_;
+    BatchOptions options_;
+    std::vector<OutputColumn> columns_; // from the header on
     BatchThreads threads_;
     Write write_;
     ScheduleReader reader_;

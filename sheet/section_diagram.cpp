@@ -1,6 +1,6 @@
 #include "section_diagram.h"
 
-#include "sheet_numbers.h"
+#include "fixed_numbers.h"
 
 #include <QColor>
 #include <QFont>

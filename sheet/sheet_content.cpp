@@ -1,7 +1,7 @@
 #include "sheet_content.h"
 
 #include "conversions.h"
-#include "sheet_numbers.h"
+#include "fixed_numbers.h"
 
 #include <cmath>
 #include <utility>

@@ -1,8 +1,8 @@
+#include "fixed_numbers.h"
 #include "scratch_directory.h"
 #include "section_diagram.h"
 #include "section_records.h"
 #include "sheet_content.h"
-#include "sheet_numbers.h"
 #include "sheet_page.h"
 #include "worked_examples.h"
 

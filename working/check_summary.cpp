@@ -1,8 +1,8 @@
 #include "check_summary.h"
 
 #include "conversions.h"
+#include "fixed_numbers.h"
 #include "sheet_content.h"
-#include "sheet_numbers.h"
 #include "strain_check.h"
 
 #include <QEvent>

@@ -4,7 +4,8 @@
 #include <string_view>
 #include <utility>
 
-// How the sheet prints a number: fixed decimals, the regional decimal separator, no grouping.
+// How the sheet and the notes print a number: fixed decimals, the given decimal separator, no
+// grouping.
 // A zero prints without a sign.
 [[nodiscard]] std::string fixedText(double value, int decimals, std::string_view separator);
 

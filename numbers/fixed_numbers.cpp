@@ -1,4 +1,4 @@
-#include "sheet_numbers.h"
+#include "fixed_numbers.h"
 
 #include "conversions.h"
 
