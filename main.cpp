@@ -1,5 +1,6 @@
 // The program's start: the command line chooses what runs. With no argument it is the window.
 #include "batch.h"
+#include "field_value.h"
 #include "formPersegi.h"
 #include "parameter_file.h"
 #include "section_directory.h"
@@ -15,6 +16,8 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
+#include <variant>
 
 namespace {
 
@@ -60,12 +63,12 @@ int windowMode(int argc, char* argv[], bool desktop) {
 }
 
 // Needs fonts but no screen: the offscreen platform, unless the caller chose another.
-int sheetMode(int argc, char* argv[], const QString& path) {
+int sheetMode(int argc, char* argv[], const QString& path, std::optional<double> demand) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     const QGuiApplication application(argc, argv);
-    return writeSheetOfParameterFile(path);
+    return writeSheetOfParameterFile(path, demand);
 }
 
 } // namespace
@@ -97,6 +100,12 @@ int main(int argc, char* argv[]) {
                        "when default.txt cannot be read or the PDF cannot be written."),
         QStringLiteral("FILE.pdf"));
     parser.addOption(sheet);
+    const QCommandLineOption mu(
+        QStringLiteral("mu"),
+        QStringLiteral("With --sheet: the factored moment Mu in kN-m (zero or more, the point as "
+                       "decimal separator); the sheet then gives Mu / phi Mn and the verdict."),
+        QStringLiteral("VALUE"));
+    parser.addOption(mu);
     const QCommandLineOption batch(
         QStringLiteral("batch"),
         QStringLiteral("Checks every beam of the schedule in FILE, a CSV file with a header row "
@@ -138,6 +147,10 @@ int main(int argc, char* argv[]) {
         return usageError(
             QStringLiteral("Options 'batch', 'sheet' and 'desktop' exclude each other."));
     }
+    if (parser.isSet(mu) && !parser.isSet(sheet)) {
+        return usageError(QStringLiteral("Option 'mu' needs option 'sheet'; a schedule gives Mu in "
+                                         "a column."));
+    }
     if (parser.isSet(batch) || parser.isSet(sheet)) {
         removeTemporaryFileOnTerminationSignals();
     }
@@ -157,7 +170,16 @@ int main(int argc, char* argv[]) {
         if (parser.value(sheet).isEmpty()) {
             return usageError(QStringLiteral("The name given to option 'sheet' is empty."));
         }
-        return sheetMode(argc, argv, parser.value(sheet));
+        std::optional<double> demand;
+        if (parser.isSet(mu)) {
+            const auto value = fieldValue(withoutBlanks(parser.value(mu).toStdString()));
+            if (!std::holds_alternative<double>(value) || !(std::get<double>(value) >= 0)) {
+                return usageError(QStringLiteral("Option 'mu' needs a moment in kN-m, zero or "
+                                                 "more, such as 250 or 312.5."));
+            }
+            demand = std::get<double>(value);
+        }
+        return sheetMode(argc, argv, parser.value(sheet), demand);
     }
     return windowMode(argc, argv, parser.isSet(desktop));
 }

@@ -1,5 +1,7 @@
 #include "sheet_content.h"
 
+#include "design_strength.h"
+
 #include "conversions.h"
 #include "fixed_numbers.h"
 
@@ -525,6 +527,137 @@ SheetSection checkSection(const SheetInput& input, std::string_view separator) {
                   CheckWorking(input, std::get<StrainCheck>(*input.check), separator).lines());
 }
 
+// The code's design strength from the check's neutral axis, each line with its clause.
+class StrengthWorking : LineWriter {
+public:
+    StrengthWorking(const SheetInput& input, const StrainCheck& check, std::string_view separator)
+        : LineWriter(separator), s_(input.section), check_(check), demand_(input.demand),
+          strength_(designStrengthOf(input.section, check)) {}
+
+    std::vector<SheetLine> lines() {
+        add(LineRole::Text, "From the check's neutral axis c = " + mm(check_.c) +
+                                ", whose β1 is that of ACI 318-19 Table 22.2.2.4.3 (the design "
+                                "keeps its own). The strain of the tension steel is taken at d: "
+                                "with several layers the extreme bars lie deeper and strain more, "
+                                "so φ errs on the safe side.");
+        equation("εt = (0.003 · (d − c)) / c",
+                 "(0.003 · (" + in(s_.d) + " − " + num(check_.c) + ")) / " + num(check_.c),
+                 strain(strength_.epsT));
+        equation("εty = fy / Es", in(s_.fy) + " / " + in(kSteelModulus), strain(strength_.epsTy));
+        classDecision();
+        equation("φMn = φ · Mn check", ratio(strength_.phi) + " · " + num(check_.Mn),
+                 moment(strength_.phiMn));
+        add(LineRole::Outcome, "φMn = " + moment(strength_.phiMn));
+        minimumSteel();
+        verdict();
+        return std::move(lines_);
+    }
+
+private:
+    std::string strain(double value) const { return operand(fixedText(value, 6, sep_)); }
+    std::string ratio(double value) const { return operand(fixedText(value, 4, sep_)); }
+
+    void classDecision() {
+        const std::string epsT = strain(strength_.epsT);
+        const std::string limit = strain(strength_.epsTy + 0.003);
+        const std::string epsTy = strain(strength_.epsTy);
+        switch (strength_.strainClass) {
+        case StrainClass::TensionControlled:
+            add(LineRole::Decision, "εt = " + epsT + " ≥ εty + 0.003 = " + limit +
+                                        ": tension-controlled, φ = " + ratio(0.90) +
+                                        " (ACI 318-19 Table 21.2.2)");
+            return;
+        case StrainClass::CompressionControlled:
+            add(LineRole::Decision, "εt = " + epsT + " ≤ εty = " + epsTy +
+                                        ": compression-controlled, φ = " + ratio(0.65) +
+                                        " (ACI 318-19 Table 21.2.2)");
+            return;
+        case StrainClass::Transition:
+            break;
+        }
+        add(LineRole::Decision, "εty = " + epsTy + " < εt = " + epsT + " < εty + 0.003 = " + limit +
+                                    ": transition (ACI 318-19 Table 21.2.2)");
+        equation("φ = 0.65 + ((0.25 · (εt − εty)) / 0.003)",
+                 "0.65 + ((0.25 · (" + epsT + " − " + epsTy + ")) / 0.003)", ratio(strength_.phi));
+    }
+
+    void minimumSteel() {
+        equation("As,min = ((max(0.25 · √fc, 1.4) / fy) · b) · d (ACI 318-19 9.6.1.2)",
+                 "((max(0.25 · √" + in(s_.fc) + ", 1.4) / " + in(s_.fy) + ") · " + in(s_.b) +
+                     ") · " + in(s_.d),
+                 num(strength_.AsMin) + " mm²");
+        if (s_.As >= strength_.AsMin) {
+            add(LineRole::Decision, "As = " + in(s_.As) + " mm² ≥ As,min = " +
+                                        num(strength_.AsMin) + " mm²: the minimum is met");
+            return;
+        }
+        add(LineRole::Decision, "As = " + in(s_.As) + " mm² < As,min = " + num(strength_.AsMin) +
+                                    " mm²: below the minimum");
+        if (!demand_) {
+            add(LineRole::Caution, "Caution: As is below As,min. ACI 318-19 9.6.1.3 waives the "
+                                   "minimum where As is at least 4/3 of the As the analysis "
+                                   "requires; give Mu to check it.");
+            return;
+        }
+        const std::optional<double> required = requiredTensionSteel(s_, *demand_);
+        if (!required) {
+            add(LineRole::Caution, "Caution: As is below As,min, and no As gives φMn = Mu.");
+            return;
+        }
+        const double waiving = (4.0 / 3.0) * *required;
+        if (s_.As >= waiving) {
+            add(LineRole::Decision, "As,req = " + num(*required) + " mm² for φMn = Mu; As = " +
+                                        in(s_.As) + " mm² ≥ 4/3 · As,req = " + num(waiving) +
+                                        " mm²: the minimum is waived (ACI 318-19 9.6.1.3)");
+            return;
+        }
+        add(LineRole::Caution, "Caution: As,req = " + num(*required) + " mm² for φMn = Mu; As = " +
+                                   in(s_.As) + " mm² < 4/3 · As,req = " + num(waiving) +
+                                   " mm², so 9.6.1.3 does not waive the minimum.");
+    }
+
+    void verdict() {
+        if (!demand_) {
+            add(LineRole::Text, "No demand Mu given: no verdict.");
+            return;
+        }
+        const VerdictOf verdict = verdictOf(strength_, *demand_);
+        equation("Mu / φMn", num(*demand_) + " / " + num(strength_.phiMn),
+                 ratio(verdict.utilisation));
+        std::string why;
+        if (verdict.shortOfDemand) {
+            why = ": φMn = " + moment(strength_.phiMn) + " is less than Mu = " + moment(*demand_);
+        }
+        if (verdict.notTensionControlled) {
+            why += (why.empty() ? ": " : "; ") + std::string("the verdict asks a "
+                                                             "tension-controlled section");
+        }
+        add(LineRole::Outcome, verdict.verdict == Verdict::Ok
+                                   ? "Mu = " + moment(*demand_) + " ≤ φMn, tension-controlled: OK"
+                                   : "NOT OK" + why);
+    }
+
+    const SectionParameters& s_;
+    const StrainCheck& check_;
+    std::optional<double> demand_;
+    DesignStrength strength_;
+};
+
+SheetSection strengthSection(const SheetInput& input, std::string_view separator) {
+    std::string title = "Design strength (ACI 318-19)";
+    if (!input.check) {
+        return titled(std::move(title),
+                      {{LineRole::Failure, "No design strength: " + input.notice + "."}});
+    }
+    if (const auto* reason = std::get_if<CheckNotApplicable>(&*input.check)) {
+        return titled(std::move(title),
+                      {{LineRole::Failure, "No design strength: the check does not apply: " +
+                                               text(notApplicableText(*reason)) + "."}});
+    }
+    return titled(std::move(title),
+                  StrengthWorking(input, std::get<StrainCheck>(*input.check), separator).lines());
+}
+
 SheetSection assumptionsSection() {
     return titled(
         "Assumptions",
@@ -590,9 +723,9 @@ Sheet sheetOf(const SheetInput& input, std::string header, std::string separator
     Sheet sheet{std::move(header), std::move(separator), {}};
     const std::string_view sep = sheet.separator;
     sheet.sections = {
-        titled(text(kTitle), {}),   inputsSection(input, sep), diagramSection(input, sep),
-        workingSection(input, sep), resultSection(input, sep), checkSection(input, sep),
-        assumptionsSection(),
+        titled(text(kTitle), {}),    inputsSection(input, sep), diagramSection(input, sep),
+        workingSection(input, sep),  resultSection(input, sep), checkSection(input, sep),
+        strengthSection(input, sep), assumptionsSection(),
     };
     return sheet;
 }

@@ -18,6 +18,7 @@ struct SheetInput {
     std::optional<AnalysisResult> result;
     std::optional<StrainCheckOutcome> check; // none with a notice
     std::string notice;
+    std::optional<double> demand; // the factored moment Mu, kN-m, where one is given
 };
 
 // Runs the analysis, with its working, and the check by strain compatibility for the section;

@@ -166,13 +166,14 @@ std::optional<std::string> writeSheetPdf(const QString& path, const Sheet& sheet
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-int writeSheetOfParameterFile(const QString& path) {
+int writeSheetOfParameterFile(const QString& path, std::optional<double> demand) {
     SectionParameters record{};
     if (const auto problem = bacaData(record)) {
         std::fprintf(stderr, "rcbeam: %s\n", problem->message().c_str());
         return kSheetNotWritten;
     }
-    const SheetInput input = sheetInputOf(record);
+    SheetInput input = sheetInputOf(record);
+    input.demand = demand;
     if (auto reason = writeSheetPdf(path, currentSheet(input), pageSizeFor(QLocale::system()))) {
         const StorageError error{StorageError::Kind::NotWritten,
                                  QFileInfo(path).absoluteFilePath().toStdString(),

@@ -36,4 +36,4 @@ inline constexpr int kSheetNotWritten = 2; // default.txt unread, or the PDF not
 
 // The command line's sheet: the section in default.txt as a PDF file; default.txt is only
 // read. Returns one of the statuses above, with any message on standard error.
-[[nodiscard]] int writeSheetOfParameterFile(const QString& path);
+[[nodiscard]] int writeSheetOfParameterFile(const QString& path, std::optional<double> demand = {});

@@ -200,6 +200,9 @@ TEST(Sheet, ShowsTheStepsAndTestsTheWorkingRecords) {
         }
         std::vector<std::string> shown;
         for (const SheetSection& part : sheetOf(input, "header", ".").sections) {
+            if (part.title == "Design strength (ACI 318-19)") {
+                continue; // the code's decisions, not the analysis'
+            }
             for (const SheetLine& line : part.lines) {
                 if (line.role == LineRole::Step || line.role == LineRole::Decision) {
                     shown.push_back(line.text.substr(0, line.text.find(':')));
@@ -261,7 +264,9 @@ TEST(SheetCheck, GivesTheChecksMomentAndCautionsWhereTheDesignIsWellAbove) {
         ASSERT_NE(at, std::string::npos) << text;
         EXPECT_LT(text.find("\nResult\n"), at);
         EXPECT_LT(at, text.find("\nAssumptions\n"));
-        const std::string check = text.substr(at);
+        const std::size_t strength = text.find("\nDesign strength (ACI 318-19)\n");
+        ASSERT_NE(strength, std::string::npos);
+        const std::string check = text.substr(at, strength - at);
         EXPECT_TRUE(contains(check, "  Mn check = " + c.checkMoment + " kN-m\n")) << check;
         EXPECT_TRUE(contains(check, c.verdict)) << check;
         EXPECT_EQ(contains(check, "Caution"), c.example == 4);

@@ -1,5 +1,7 @@
 #include "check_summary.h"
 
+#include "design_strength.h"
+
 #include "conversions.h"
 #include "fixed_numbers.h"
 #include "sheet_content.h"
@@ -28,10 +30,14 @@ std::string checkSummary(const SectionAnalysis& analysis, bool notice, std::stri
     const std::optional<AnalysisResult>& result = analysis.result;
     const std::optional<double> ratio =
         result ? checkRatio(result->Mn, check) : std::optional<double>();
+    const DesignStrength strength = designStrengthOf(analysis.section, check);
+    const std::string design =
+        " Design strength by ACI 318-19: φMn = " + formatMoment(strength.phiMn, separator) +
+        " kN-m, " + std::string(strainClassText(strength.strainClass)) + ".";
     if (!ratio) {
-        return summary + "; no ratio without a result.";
+        return summary + "; no ratio without a result." + design;
     }
-    summary += ", Mn / Mn check = " + fixedText(*ratio, 4, separator) + ".";
+    summary += ", Mn / Mn check = " + fixedText(*ratio, 4, separator) + "." + design;
     if (const auto above = checkCaution(result->Mn, check)) {
         summary += ' ';
         summary += checkCautionText(*above, separator);

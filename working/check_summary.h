@@ -12,8 +12,9 @@
 class QLabel;
 
 // What the main window says of the check by strain compatibility beside its moment, for a
-// recalculation: the check's moment and the ratio of the design's to it, with the caution where
-// the design's is well above. notice: the main window showed a notice instead of a result.
+// recalculation: the check's moment and the ratio of the design's to it, the design strength
+// phi Mn with the strain class, and the caution where the design's moment is well above. notice:
+// the main window showed a notice instead of a result.
 [[nodiscard]] std::string checkSummary(const SectionAnalysis& analysis, bool notice,
                                        std::string_view separator);
 

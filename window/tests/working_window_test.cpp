@@ -125,7 +125,8 @@ std::string summaryText(const char* summary) {
 }
 
 // Without opening the sheet: the moment's tooltip, after the hint, and its description give
-// the check's moment and the ratio, after every recalculation; the name stays the moment.
+// the check's moment and the ratio and the design strength with its class, after every
+// recalculation; the name stays the moment.
 TEST_F(WorkingWindowTest, TheMomentTellsTheCheckOnEveryRecalculation) {
     auto* label = window->findChild<QLabel*>(QStringLiteral("Label8"));
     ASSERT_NE(label, nullptr);
@@ -135,7 +136,8 @@ TEST_F(WorkingWindowTest, TheMomentTellsTheCheckOnEveryRecalculation) {
         EXPECT_EQ(label->accessibleDescription().toStdString(), text);
         EXPECT_EQ(shownToolTip(*label).toStdString(), kMomentHint + text);
     };
-    expect("Check by strain compatibility: Mn check = 324.51 kN-m, Mn / Mn check = 1.0091%1");
+    expect("Check by strain compatibility: Mn check = 324.51 kN-m, Mn / Mn check = 1.0091%1 "
+           "Design strength by ACI 318-19: φMn = 292.06 kN-m, tension-controlled%1");
 
     // Worked example 5, typed box by box: the design's moment well above the check's.
     const Values example{400, 60, 200, 450, 400, 240, 30};
@@ -143,6 +145,7 @@ TEST_F(WorkingWindowTest, TheMomentTellsTheCheckOnEveryRecalculation) {
         box(number)->setText(QString::number(example[static_cast<std::size_t>(number - 1)]));
     }
     expect("Check by strain compatibility: Mn check = 45.06 kN-m, Mn / Mn check = 1.4154%1 "
+           "Design strength by ACI 318-19: φMn = 40.56 kN-m, tension-controlled%1 "
            "Caution: the design's Mn is 41.5 % above strain compatibility; see the "
            "assumptions%1");
     EXPECT_EQ(label->accessibleName(),
@@ -206,7 +209,8 @@ TEST(CheckSummary, SaysWhereThereIsNoRatio) {
     EXPECT_EQ(checkSummary(analysedSection(recordOf({0, 50, 600, 500, 2000, 400, 25})), false, ","),
               "Check by strain compatibility: it does not apply: b is not positive.");
     EXPECT_EQ(checkSummary(analysedSection(kWorkedExamples.at(0).section), false, ","),
-              "Check by strain compatibility: Mn check = 361,22 kN-m, Mn / Mn check = 1,0060.");
+              "Check by strain compatibility: Mn check = 361,22 kN-m, Mn / Mn check = 1,0060. "
+              "Design strength by ACI 318-19: φMn = 325,10 kN-m, tension-controlled.");
 }
 
 TEST_F(WorkingWindowTest, MenusOfferTheEntries) {
