@@ -117,8 +117,13 @@ int main(int argc, char* argv[]) {
         QStringLiteral("With --batch: adds the working of the analysis to every row."));
     const QCommandLineOption check(
         QStringLiteral("check"),
-        QStringLiteral("With --batch: adds to every row the check by strain compatibility: its "
-                       "moment, its neutral-axis depth c and the ratio of Mn to its moment."));
+        QStringLiteral("With --batch: adds to every row the check by strain compatibility (its "
+                       "moment, its neutral-axis depth c, the ratio of Mn to its moment) and the "
+                       "design strength by ACI 318-19 (beta1, eps t, phi, class, phi Mn, As min). "
+                       "A schedule column Mu adds the verdict, with or without --check; the note "
+                       "gives every caution in any run. Exit status 0 when every row has a result, "
+                       "no caution and no NOT OK, 1 otherwise, 2 when nothing could be "
+                       "processed."));
     parser.addOption(batch);
     parser.addOption(working);
     parser.addOption(check);
