@@ -2,12 +2,14 @@
 
 #include "check_summary.h"
 #include "descriptor_reserve.h"
+#include "field_value.h"
 #include "parameter_file.h"
 #include "screen_placement.h"
 #include "sheet_page.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -49,6 +52,11 @@ QString descriptionOf(const Sheet& sheet) {
         }
     }
     return {};
+}
+
+// The user's settings of the program, in ~/.config/rcbeam/rcbeam.conf: never default.txt.
+QSettings userSettings() {
+    return QSettings(QStringLiteral("rcbeam"), QStringLiteral("rcbeam"));
 }
 
 QAction* addShortcut(QWidget& owner, const QString& text, const QKeySequence& keys) {
@@ -287,7 +295,7 @@ void SheetTextView::paintEvent(QPaintEvent* event) {
 
 WorkingWindow::WorkingWindow(QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window), diagram_(new DiagramView(this)), text_(new SheetTextView),
-      status_(new QLabel(this)) {
+      status_(new QLabel(this)), demand_(new QLineEdit(this)) {
     setWindowTitle(tr("Working - Double Reinforced Section"));
     setAccessibleName(tr("Working"));
     auto* scroller = new QScrollArea(this);
@@ -319,7 +327,32 @@ WorkingWindow::WorkingWindow(QWidget* mainWindow)
     connect(addShortcut(*this, tr("Close"), QKeySequence(Qt::Key_Escape)), &QAction::triggered,
             this, &QWidget::close);
 
+    // The demand: the sheet's verdict, kept in the user's settings for the section's directory,
+    // never in default.txt.
+    auto* demandLabel = new QLabel(tr("&Mu (kN-m):"), this);
+    demand_->setObjectName(QStringLiteral("demand"));
+    demand_->setAccessibleName(tr("Factored moment Mu, kN-m"));
+    demand_->setToolTip(tr("The factored moment Mu: the sheet then gives Mu / φMn and the "
+                           "verdict. Kept for this section's folder, not in default.txt."));
+    demand_->setMaximumWidth(90);
+    demandLabel->setBuddy(demand_);
+    demand_->setText(userSettings().value(demandKey()).toString());
+    connect(demand_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        QSettings settings = userSettings();
+        if (text.trimmed().isEmpty()) {
+            settings.remove(demandKey());
+        } else {
+            settings.setValue(demandKey(), text);
+        }
+        stale_ = true;
+        if (isVisible()) {
+            refresh();
+        }
+    });
+
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(demandLabel);
+    buttons->addWidget(demand_);
     buttons->addWidget(copy);
     buttons->addWidget(save);
     buttons->addWidget(print);
@@ -351,9 +384,24 @@ void WorkingWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
+QString WorkingWindow::demandKey() {
+    return QStringLiteral("demand/") + QDir::currentPath();
+}
+
+std::optional<double> WorkingWindow::demand() const {
+    const auto value = fieldValue(withoutBlanks(demand_->text().toStdString()));
+    const auto* Mu = std::get_if<double>(&value);
+    if (Mu == nullptr || !(*Mu >= 0)) {
+        return std::nullopt;
+    }
+    return *Mu;
+}
+
 void WorkingWindow::refresh() {
     stale_ = false;
-    sheet_ = currentSheet(sheetInputOf(analysis_, notice_.toStdString()));
+    SheetInput input = sheetInputOf(analysis_, notice_.toStdString());
+    input.demand = demand();
+    sheet_ = currentSheet(input);
     text_->show(sheetPlainText());
     diagram_->show(sheet_);
 }

@@ -97,6 +97,10 @@ protected:
 
 private:
     void refresh();
+    // The demand typed in the Mu box, where it is a moment of zero or more.
+    [[nodiscard]] std::optional<double> demand() const;
+    // Where the settings keep the demand: one for each section directory.
+    static QString demandKey();
     // Whether a dialog can be opened; where not, the status says why.
     bool roomForADialog();
 
@@ -107,6 +111,7 @@ private:
     DiagramView* diagram_;
     SheetTextView* text_;
     QLabel* status_;
+    QLineEdit* demand_;
     std::unique_ptr<QPrinter> printer_;
 };
 

@@ -213,6 +213,48 @@ TEST(CheckSummary, SaysWhereThereIsNoRatio) {
               "Design strength by ACI 318-19: φMn = 325,10 kN-m, tension-controlled.");
 }
 
+// The demand typed in the working window gives the sheet its verdict; it is kept for the
+// section's folder in the user's settings, and default.txt never holds it.
+TEST_F(WorkingWindowTest, TheDemandGivesTheVerdictAndIsKeptForTheFolder) {
+    WorkingWindow* working = openWorking();
+    ASSERT_NE(working, nullptr);
+    auto* demand = working->findChild<QLineEdit*>(QStringLiteral("demand"));
+    ASSERT_NE(demand, nullptr);
+    EXPECT_TRUE(demand->text().isEmpty());
+    EXPECT_TRUE(working->sheetPlainText().contains(QStringLiteral("No demand Mu given")));
+    const std::optional<std::string> saved = fileBytes("default.txt");
+
+    // The example section: phi Mn = 292.06 kN-m, tension-controlled.
+    demand->setText(QStringLiteral("250"));
+    EXPECT_TRUE(working->sheetPlainText().contains(QStringLiteral(": OK")))
+        << working->sheetPlainText().toStdString();
+    demand->setText(QStringLiteral("300"));
+    EXPECT_TRUE(working->sheetPlainText().contains(QStringLiteral("NOT OK")));
+    EXPECT_EQ(fileBytes("default.txt"), saved) << "the demand is not the section's";
+
+    window = std::make_unique<formPersegi>();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    working = openWorking();
+    ASSERT_NE(working, nullptr);
+    EXPECT_EQ(working->findChild<QLineEdit*>(QStringLiteral("demand"))->text(),
+              QStringLiteral("300"))
+        << "kept for the folder";
+
+    const ScratchDirectory elsewhere;
+    ASSERT_TRUE(writeBytes("default.txt", kExampleFile));
+    window = std::make_unique<formPersegi>();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    working = openWorking();
+    ASSERT_NE(working, nullptr);
+    EXPECT_TRUE(working->findChild<QLineEdit*>(QStringLiteral("demand"))->text().isEmpty())
+        << "another folder, another section";
+    window.reset();
+}
+
 TEST_F(WorkingWindowTest, MenusOfferTheEntries) {
     QStringList windowEntries;
     for (const QAction* action : window->actions()) {
