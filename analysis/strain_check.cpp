@@ -117,8 +117,19 @@ bool isFinite(const StrainCheck& check) {
 
 } // namespace
 
+double codeBeta1(double fc) {
+    if (fc <= 28) {
+        return 0.85;
+    }
+    if (fc >= 55) {
+        return 0.65;
+    }
+    // A strength that is not a number fails both tests and stays one here.
+    return 0.85 - ((0.05 * (fc - 28)) / 7);
+}
+
 StrainCheck strainStateAt(const SectionParameters& s, double c) {
-    const double beta1 = Beta1(s.fc);
+    const double beta1 = codeBeta1(s.fc);
     const double blockStress = 0.85 * s.fc;
     const double a = beta1 * c;
     const double Cc = (blockStress * s.b) * a;
@@ -151,7 +162,7 @@ StrainCheckOutcome checkByStrainCompatibility(const SectionParameters& section) 
         outOfRange = outOfRange || !std::isfinite(sum);
         return sum;
     };
-    const double beta1 = Beta1(section.fc);
+    const double beta1 = codeBeta1(section.fc);
 
     // Below the first entry depth every bar is out of the block and the sum starts from minus
     // the bars' yield forces; only bars at the very face (d' = 0) are in the block from the

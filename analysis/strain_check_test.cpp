@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 long hundredths(double value) {
     return std::lround(value * 100);
 }
@@ -35,7 +37,7 @@ void expectFirstRootToTheLastPlace(const SectionParameters& section, const Strai
     }
     // Where a bar group enters the block the sum falls, so just below is where it is highest.
     for (const double y : {section.dPrime, section.d}) {
-        if (const double entry = y / Beta1(section.fc); entry > 0 && entry < check.c) {
+        if (const double entry = y / codeBeta1(section.fc); entry > 0 && entry < check.c) {
             below.push_back(std::nextafter(entry, 0.0));
         }
     }
@@ -51,7 +53,7 @@ void expectStrainCompatibility(const SectionParameters& s, const StrainCheck& ch
     const double scale = std::abs(check.Cc) + std::abs(check.compressionBars.force) +
                          std::abs(check.tensionBars.force);
     EXPECT_LE(std::abs(forceSum(check)), 1e-12 * scale);
-    EXPECT_DOUBLE_EQ(check.a, Beta1(s.fc) * check.c);
+    EXPECT_DOUBLE_EQ(check.a, codeBeta1(s.fc) * check.c);
     EXPECT_DOUBLE_EQ(check.Cc, 0.85 * s.fc * s.b * check.a);
     for (const BarGroupCheck* group : {&check.compressionBars, &check.tensionBars}) {
         SCOPED_TRACE(testing::Message() << "bars at " << group->y);
@@ -73,6 +75,73 @@ void expectStrainCompatibility(const SectionParameters& s, const StrainCheck& ch
     EXPECT_NEAR(check.Mn * 1e6, aboutFace, 1e-9 * std::abs(aboutTensionBars));
 }
 
+// The first balance of the forces found another way, as a reference for the check's own search:
+// the force sum written out afresh in long double, scanned upwards from the face in steps of
+// 0.01 mm and bisected where it first turns non-negative, with the moment taken about the
+// compression face rather than the tension bars.
+struct Balance {
+    long double c;
+    long double Mn; // kN-m
+};
+
+Balance independentFirstBalance(const SectionParameters& s) {
+    const long double beta1 = codeBeta1(s.fc);
+    const long double block = 0.85L * s.fc;
+    const long double fy = s.fy;
+    struct Group {
+        long double y, area;
+    };
+    const Group groups[] = {{s.dPrime, s.AsPrime}, {s.d, s.As}};
+    // The force sum at c, and its moment about the compression face, in N and N·mm.
+    const auto at = [&](long double c, long double* moment) {
+        const long double a = beta1 * c;
+        const long double concrete = block * s.b * a;
+        long double sum = concrete;
+        long double aboutFace = concrete * a / 2;
+        for (const Group& g : groups) {
+            const long double strain = 0.003L * (c - g.y) / c;
+            const long double stress = std::clamp(200000 * strain, -fy, fy);
+            const long double force = g.area * (g.y <= a ? stress - block : stress);
+            sum += force;
+            aboutFace += force * g.y;
+        }
+        if (moment != nullptr) {
+            *moment = -aboutFace;
+        }
+        return sum;
+    };
+    constexpr long double step = 0.01L;
+    long double below = step / 2;
+    EXPECT_LT(at(below, nullptr), 0);
+    long double above = below + step;
+    while (at(above, nullptr) < 0) {
+        below = above;
+        above += step;
+        if (above > 100 * s.d) {
+            ADD_FAILURE() << "no balance below 100 d";
+            return {};
+        }
+    }
+    for (int halving = 0; halving < 100; ++halving) {
+        const long double mid = (below + above) / 2;
+        (at(mid, nullptr) < 0 ? below : above) = mid;
+    }
+    long double moment = 0;
+    at(above, &moment);
+    return {.c = above, .Mn = moment / 1000000};
+}
+
+// The check balances where the independent search does, with the same moment.
+void expectTheIndependentBalance(const SectionParameters& section, const StrainCheck& check) {
+    const Balance balance = independentFirstBalance(section);
+    EXPECT_NEAR(check.c, static_cast<double>(balance.c), 1e-12 * check.c);
+    EXPECT_NEAR(check.Mn, static_cast<double>(balance.Mn), 1e-9 * std::abs(check.Mn));
+}
+
+long hundredths(long double value) {
+    return std::lround(static_cast<double>(value) * 100);
+}
+
 struct Example {
     const char* name;
     SectionParameters section;
@@ -92,6 +161,8 @@ TEST_P(CheckedExample, GivesTheStrainCompatibilityMoment) {
     const Example& example = GetParam();
     const StrainCheck check = checked(example.section);
     EXPECT_EQ(hundredths(check.Mn), example.MnHundredths) << "Mn check = " << check.Mn;
+    EXPECT_EQ(hundredths(independentFirstBalance(example.section).Mn), example.MnHundredths);
+    expectTheIndependentBalance(example.section, check);
     EXPECT_EQ(check.compressionBars.regime, example.compressionBars)
         << barRegimeText(check.compressionBars.regime);
     EXPECT_EQ(check.compressionBars.inBlock, example.compressionBarsInBlock);
@@ -148,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                 BarRegime::YieldingInTension},
         Example{"UnderReinforcedMiddleBeta1",
                 {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 40, .fy = 400},
-                37145,
+                37150,
                 BarRegime::ElasticInCompression,
                 true,
                 BarRegime::YieldingInTension},
@@ -159,6 +230,36 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 BarRegime::YieldingInTension}),
     [](const testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
+
+// The check's beta1 on either side of ACI 318-19's breakpoints at 28 and 55 MPa; the design's
+// Beta1 keeps its own at 30 and 58.
+TEST(StrainCheck, Beta1FollowsTheCodesThreeRules) {
+    struct Case {
+        double fc;
+        double beta1;
+    };
+    const Case cases[] = {
+        {20, 0.85},
+        {27.99, 0.85},
+        {28, 0.85},
+        {28.01, 0.85 - 0.0005 / 7}, // 0.849928571...
+        {30, 0.85 - 0.1 / 7},       // 0.835714285..., where the design's Beta1 is still 0.85
+        {41.5, 0.85 - 0.675 / 7},   // 0.753571428...
+        {54.99, 0.85 - 1.3495 / 7}, // 0.657214285...
+        {55, 0.65},
+        {58, 0.65},
+        {70, 0.65},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(codeBeta1(c.fc), c.beta1, 1e-15) << "fc = " << c.fc;
+    }
+    EXPECT_TRUE(std::isnan(codeBeta1(kNaN)));
+    EXPECT_EQ(Beta1(30), 0.85);
+    const SectionParameters s{
+        .b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 41.5, .fy = 400};
+    EXPECT_EQ(strainStateAt(s, 100).beta1, codeBeta1(41.5));
+    EXPECT_EQ(strainStateAt(s, 100).a, codeBeta1(41.5) * 100);
+}
 
 // The compression bars in tension, elastic rather than yielding: a shallow neutral axis just
 // above bars that lie deep.
@@ -204,7 +305,7 @@ TEST(StrainCheck, TakesTheFirstOfTwoRoots) {
          15060,
          47.2},
         {{.b = 300, .dPrime = 40, .d = 320, .AsPrime = 3000, .As = 1400, .fc = 30, .fy = 400},
-         46.65,
+         46.78,
          16292,
          48.6},
     };
@@ -214,11 +315,13 @@ TEST(StrainCheck, TakesTheFirstOfTwoRoots) {
         const StrainCheck check = checked(s);
         EXPECT_NEAR(check.c, c.c, 0.005);
         EXPECT_EQ(hundredths(check.Mn), c.MnHundredths);
+        EXPECT_NEAR(static_cast<double>(independentFirstBalance(s).c), c.c, 0.005);
+        expectTheIndependentBalance(s, check);
         EXPECT_FALSE(check.compressionBars.inBlock);
         expectFirstRootToTheLastPlace(s, check);
         expectStrainCompatibility(s, check);
 
-        const double entry = s.dPrime / Beta1(s.fc);
+        const double entry = s.dPrime / codeBeta1(s.fc);
         EXPECT_GT(forceSum(strainStateAt(s, std::nextafter(entry, 0.0))), 0);
         EXPECT_LT(forceSum(strainStateAt(s, std::nextafter(entry, 100.0))), 0);
         EXPECT_LT(forceSum(strainStateAt(s, c.secondRootAbove)), 0);
@@ -230,11 +333,11 @@ TEST(StrainCheck, TakesTheFirstOfTwoRoots) {
 TEST(StrainCheck, BarsAtTheEdgeOfTheBlockAreInIt) {
     const SectionParameters s = {
         .b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = 400};
-    double c = s.dPrime / Beta1(s.fc);
-    while (Beta1(s.fc) * c < s.dPrime) {
+    double c = s.dPrime / codeBeta1(s.fc);
+    while (codeBeta1(s.fc) * c < s.dPrime) {
         c = std::nextafter(c, 100.0);
     }
-    ASSERT_EQ(Beta1(s.fc) * c, s.dPrime);
+    ASSERT_EQ(codeBeta1(s.fc) * c, s.dPrime);
     const StrainCheck edge = strainStateAt(s, c);
     EXPECT_TRUE(edge.compressionBars.inBlock);
     EXPECT_FALSE(strainStateAt(s, std::nextafter(c, 0.0)).compressionBars.inBlock);
@@ -302,7 +405,6 @@ SectionParameters with(double SectionParameters::*field, double value) {
     return section;
 }
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
