@@ -81,73 +81,6 @@ private:
     double blockStress_;
 };
 
-// The smallest neutral-axis depth whose block reaches a bar group at depth y. The force sum
-// drops there by 0.85 fc times the group's area and rises everywhere else, so these depths cut
-// the search into intervals on each of which the sum is monotonic. Found on the doubles
-// themselves, so that the interval a depth falls in and the block test of strainStateAt agree.
-double blockEntryDepth(double y, double beta1) {
-    constexpr double up = std::numeric_limits<double>::infinity();
-    double c = y / beta1;
-    while (beta1 * c < y) {
-        c = std::nextafter(c, up);
-    }
-    while (c > 0 && beta1 * std::nextafter(c, 0.0) >= y) {
-        c = std::nextafter(c, 0.0);
-    }
-    return c;
-}
-
-// Where the force sum reaches zero on an interval of depths over which each bar group stays in
-// or out of the block, in closed form and to rounding. There the sum is
-//
-//   S(c) = K c + the sum over the groups of area (fs(c) - 0.85 fc if in the block),
-//   fs(c) = 600 (c - y) / c within +-fy,  K = 0.85 fc b beta1,
-//
-// which rises with c. A group yields in tension up to c = 600 y / (600 + fy) and, for fy < 600,
-// in compression from c = 600 y / (600 - fy), so the sign of S at those two depths tells what it
-// does at the root. With that known, c S(c) = K c² + B c + C: a yielding group adds its force
-// to B, an elastic one 600 area to B and -600 area y to C, and a group in the block
-// -0.85 fc area to B. C is never positive, so the discriminant is at least B², and the root is
-// taken in the form that adds quantities of one sign. Not a number where the section's values
-// leave no quadratic (no elastic group and B not negative); the caller searches without it then.
-double estimatedRoot(const SectionParameters& s, double beta1, bool compressionInBlock,
-                     bool tensionInBlock) {
-    const double blockStress = 0.85 * s.fc;
-    const double K = (blockStress * s.b) * beta1;
-    struct Group {
-        double y, area;
-        bool inBlock;
-    };
-    const Group groups[] = {{s.dPrime, s.AsPrime, compressionInBlock}, {s.d, s.As, tensionInBlock}};
-    const auto S = [&](double c) {
-        double sum = K * c;
-        for (const Group& g : groups) {
-            const double stress = steelStress(kCrushingStress * ((c - g.y) / c), s.fy);
-            sum += g.area * (g.inBlock ? stress - blockStress : stress);
-        }
-        return sum;
-    };
-    double B = 0;
-    double C = 0;
-    for (const Group& g : groups) {
-        if (g.inBlock) {
-            B -= blockStress * g.area;
-        }
-        const double tensionYieldEnds = (kCrushingStress * g.y) / (kCrushingStress + s.fy);
-        if (tensionYieldEnds > 0 && S(tensionYieldEnds) >= 0) {
-            B -= g.area * s.fy;
-        } else if (s.fy < kCrushingStress &&
-                   (g.y == 0 || S((kCrushingStress * g.y) / (kCrushingStress - s.fy)) <= 0)) {
-            B += g.area * s.fy;
-        } else {
-            B += kCrushingStress * g.area;
-            C -= (kCrushingStress * g.area) * g.y;
-        }
-    }
-    const double root = std::sqrt((B * B) - ((4 * K) * C));
-    return B >= 0 ? (-2 * C) / (B + root) : (root - B) / (2 * K);
-}
-
 // Positive doubles in order are their bit patterns in order, so that a step of one is a step to
 // the neighbouring double.
 std::int64_t orderOf(double positive) {
@@ -158,19 +91,112 @@ double doubleAt(std::int64_t order) {
     return std::bit_cast<double>(order);
 }
 
+// std::nextafter towards zero for a positive double and towards infinity for a finite one that is
+// not negative, without the library call: the search takes a few such steps in every check.
+double nextDown(double positive) {
+    return doubleAt(orderOf(positive) - 1);
+}
+
+double nextUp(double finite) {
+    return doubleAt(orderOf(finite) + 1);
+}
+
+// The smallest neutral-axis depth whose block reaches a bar group at depth y. The force sum
+// drops there by 0.85 fc times the group's area and rises everywhere else, so these depths cut
+// the search into intervals on each of which the sum is monotonic. Found on the doubles
+// themselves, so that the interval a depth falls in and the block test of strainStateAt agree.
+double blockEntryDepth(double y, double beta1) {
+    double c = y / beta1;
+    while (beta1 * c < y) {
+        c = nextUp(c);
+    }
+    while (c > 0 && beta1 * nextDown(c) >= y) {
+        c = nextDown(c);
+    }
+    return c;
+}
+
+// Where the force sum reaches zero in (below, atOrAbove], an interval of depths over which each
+// bar group stays in or out of the block, in closed form and to rounding. There the sum is
+//
+//   S(c) = K c + the sum over the groups of area (fs(c) - 0.85 fc if in the block),
+//   fs(c) = 600 (c - y) / c within +-fy,  K = 0.85 fc b beta1,
+//
+// which rises with c. A group yields in tension up to c = 600 y / (600 + fy) and, for fy < 600,
+// in compression from c = 600 y / (600 - fy), so where such a depth lies within the interval the
+// sign of S there tells what the group does at the root, and where it lies outside the interval
+// tells it alone. With that known, c S(c) = K c² + B c + C: a yielding group adds its force to
+// B, an elastic one 600 area to B and -600 area y to C, and a group in the block -0.85 fc area
+// to B. C is never positive, so the discriminant is at least B², and the root is taken in the
+// form that adds quantities of one sign. Where the values leave no positive root (no elastic
+// group and B not negative) the result is zero or not a number, and the caller searches
+// without it.
+double estimatedRoot(const SectionParameters& s, double beta1, double below, double atOrAbove) {
+    const double blockStress = 0.85 * s.fc;
+    const double K = (blockStress * s.b) * beta1;
+    struct Group {
+        double y, area;
+        bool inBlock;
+    };
+    const Group groups[] = {{s.dPrime, s.AsPrime, s.dPrime <= beta1 * below},
+                            {s.d, s.As, s.d <= beta1 * below}};
+    const auto S = [&](double c) {
+        double sum = K * c;
+        for (const Group& g : groups) {
+            const double stress = steelStress(kCrushingStress * ((c - g.y) / c), s.fy);
+            sum += g.area * (g.inBlock ? stress - blockStress : stress);
+        }
+        return sum;
+    };
+    const auto rootAtOrBelow = [&](double depth) {
+        return depth > below && (depth >= atOrAbove || S(depth) >= 0);
+    };
+    const auto rootBelow = [&](double depth) {
+        return depth > below && (depth >= atOrAbove || S(depth) > 0);
+    };
+    double B = 0;
+    double C = 0;
+    for (const Group& g : groups) {
+        if (g.inBlock) {
+            B -= blockStress * g.area;
+        }
+        if (rootAtOrBelow((kCrushingStress * g.y) / (kCrushingStress + s.fy))) {
+            B -= g.area * s.fy;
+        } else if (s.fy < kCrushingStress &&
+                   !rootBelow((kCrushingStress * g.y) / (kCrushingStress - s.fy))) {
+            B += g.area * s.fy;
+        } else {
+            B += kCrushingStress * g.area;
+            C -= (kCrushingStress * g.area) * g.y;
+        }
+    }
+    const double root = std::sqrt((B * B) - ((4 * K) * C));
+    return B >= 0 ? (-2 * C) / (B + root) : (root - B) / (2 * K);
+}
+
+// Twice a step of the search, or the span left where that is less, so that a step never leaves
+// the interval and never overflows.
+std::int64_t doubledWithin(std::int64_t step, std::int64_t span) {
+    return step < span - step ? 2 * step : span;
+}
+
 // The smallest double in (below, atOrAbove] at which the sum is not negative, given that it is
 // negative at below and not at atOrAbove and that it rises in between: searched outwards from
 // the guess in steps that double, then by halving what is left. A guess right to the last place
-// costs two sums; a guess outside the interval, or not a number, starts at atOrAbove.
+// costs two sums; one outside the interval starts at its nearer end, and not a number leaves
+// the whole interval to the halving.
 template <class Sum>
 double firstRootNear(Sum sumAt, double below, double atOrAbove, double guess) {
     std::int64_t negative = orderOf(below);
     std::int64_t notNegative = orderOf(atOrAbove);
-    if (guess > below && guess < atOrAbove) {
-        const std::int64_t start = orderOf(guess);
-        if (sumAt(guess) < 0) {
+    if (!std::isnan(guess)) {
+        const std::int64_t start = guess <= below      ? negative + 1
+                                   : guess > atOrAbove ? notNegative
+                                                       : orderOf(guess);
+        if (sumAt(doubleAt(start)) < 0) {
             negative = start;
-            for (std::int64_t step = 1; notNegative - negative > step; step *= 2) {
+            for (std::int64_t step = 1; notNegative - negative > step;
+                 step = doubledWithin(step, notNegative - negative)) {
                 if (!(sumAt(doubleAt(negative + step)) < 0)) {
                     notNegative = negative + step;
                     break;
@@ -179,7 +205,8 @@ double firstRootNear(Sum sumAt, double below, double atOrAbove, double guess) {
             }
         } else {
             notNegative = start;
-            for (std::int64_t step = 1; notNegative - negative > step; step *= 2) {
+            for (std::int64_t step = 1; notNegative - negative > step;
+                 step = doubledWithin(step, notNegative - negative)) {
                 if (sumAt(doubleAt(notNegative - step)) < 0) {
                     negative = notNegative - step;
                     break;
@@ -290,11 +317,10 @@ StrainCheckOutcome checkByStrainCompatibility(const SectionParameters& section) 
         return value;
     };
     // The root in (below, atOrAbove], on an interval over which each group stays in or out of
-    // the block: at both ends the groups are where they are in between.
+    // the block.
     const auto rootWithin = [&](double below, double atOrAbove) {
-        const double guess = estimatedRoot(section, beta1, section.dPrime <= beta1 * atOrAbove,
-                                           section.d <= beta1 * atOrAbove);
-        return firstRootNear(sumAt, below, atOrAbove, guess);
+        return firstRootNear(sumAt, below, atOrAbove,
+                             estimatedRoot(section, beta1, below, atOrAbove));
     };
 
     // Below the first entry depth every bar is out of the block and the sum starts from minus
@@ -318,7 +344,7 @@ StrainCheckOutcome checkByStrainCompatibility(const SectionParameters& section) 
         if (entry <= from) {
             continue;
         }
-        const double last = std::nextafter(entry, 0.0);
+        const double last = nextDown(entry);
         if (sumAt(last) >= 0) {
             root = rootWithin(from, last);
             found = true;
@@ -336,8 +362,8 @@ StrainCheckOutcome checkByStrainCompatibility(const SectionParameters& section) 
         // is bracketed by the first of from, 2 from, 4 from ... at which the sum is not negative
         // or not finite, found from the estimate rather than by doubling all the way, so that a
         // sum that leaves the range of a double on the way up is met there all the same.
-        const double guess = estimatedRoot(section, beta1, section.dPrime <= beta1 * from,
-                                           section.d <= beta1 * from);
+        const double guess =
+            estimatedRoot(section, beta1, from, std::numeric_limits<double>::infinity());
         const auto stops = [&sum](double c) {
             const double value = sum(c);
             return !(value < 0) || !std::isfinite(value);
