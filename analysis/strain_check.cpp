@@ -59,9 +59,9 @@ BarGroupCheck barGroup(double y, double area, double c, double a, double fy, dou
 
 // forceSum(strainStateAt(section, c)) by the same operations, without the rest of the state: the
 // search evaluates it a few times for every check.
-class ForceSum {
+class ForceSumAt {
 public:
-    ForceSum(const SectionParameters& section, double beta1)
+    ForceSumAt(const SectionParameters& section, double beta1)
         : s_(section), beta1_(beta1), blockStress_(0.85 * section.fc) {}
 
     double operator()(double c) const {
@@ -129,8 +129,8 @@ double blockEntryDepth(double y, double beta1) {
 // B, an elastic one 600 area to B and -600 area y to C, and a group in the block -0.85 fc area
 // to B. C is never positive, so the discriminant is at least B², and the root is taken in the
 // form that adds quantities of one sign. Where the values leave no positive root (no elastic
-// group and B not negative) the result is zero or not a number, and the caller searches
-// without it.
+// group and B not negative) or overflow, the result is zero, infinite or not a number, and the
+// caller searches without it.
 double estimatedRoot(const SectionParameters& s, double beta1, double below, double atOrAbove) {
     const double blockStress = 0.85 * s.fc;
     const double K = (blockStress * s.b) * beta1;
@@ -307,7 +307,7 @@ StrainCheckOutcome checkByStrainCompatibility(const SectionParameters& section) 
         return *reason;
     }
     const double beta1 = codeBeta1(section.fc);
-    const ForceSum sum(section, beta1);
+    const ForceSumAt sum(section, beta1);
     // A sum that is not finite at a depth the search decides on means a value left the range of a
     // double; the comparisons would then steer the search with no meaning, so it is remembered.
     bool outOfRange = false;
@@ -359,9 +359,10 @@ StrainCheckOutcome checkByStrainCompatibility(const SectionParameters& section) 
     }
     if (!found && !outOfRange) {
         // Both groups are in the block from here on and the sum grows without bound. The root
-        // is bracketed by the first of from, 2 from, 4 from ... at which the sum is not negative
-        // or not finite, found from the estimate rather than by doubling all the way, so that a
-        // sum that leaves the range of a double on the way up is met there all the same.
+        // is bracketed by the first of 2 from, 4 from, 8 from ... at which the sum is not
+        // negative, or not finite, and then the check is out of range. The estimate tells which
+        // doubling that is, so that only the sums next to it are asked for; a sum that overflows
+        // only above that doubling does not count, as it lies beyond the bracket.
         const double guess =
             estimatedRoot(section, beta1, from, std::numeric_limits<double>::infinity());
         const auto stops = [&sum](double c) {

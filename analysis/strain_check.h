@@ -73,7 +73,10 @@ enum class CheckNotApplicable {
 using StrainCheckOutcome = std::variant<StrainCheck, CheckNotApplicable>;
 
 // The check by strain compatibility: the smallest neutral-axis depth c at which the force sum
-// (compression positive) reaches zero, to the last place of a double, and the moment there.
+// (compression positive) reaches zero, to the last place of a double, and the moment there: the
+// sum forceSum(strainStateAt(section, c)) is not negative at c and negative one double below,
+// and negative at every depth further down. Where rounding makes the sum rise unevenly within a
+// few units in the last place of the root, c is one of the doubles there at which it turns.
 [[nodiscard]] StrainCheckOutcome checkByStrainCompatibility(const SectionParameters& section);
 
 // The section's strains, stresses, forces and moment at a given neutral-axis depth c > 0, by
