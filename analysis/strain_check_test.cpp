@@ -77,7 +77,7 @@ void expectStrainCompatibility(const SectionParameters& s, const StrainCheck& ch
     EXPECT_NEAR(check.Mn * 1e6, aboutFace, 1e-9 * std::abs(aboutTensionBars));
 }
 
-// The first balance of the forces found another way, as a reference for the check's own search:
+// The first balance of the forces found another way, to hold the check's figures against:
 // the force sum written out afresh in long double, scanned upwards from the face in steps of
 // 0.01 mm and bisected where it first turns non-negative, with the moment taken about the
 // compression face rather than the tension bars.
