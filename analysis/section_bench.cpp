@@ -75,8 +75,9 @@ void BM_AnalyseMixedSectionsWithWorking(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyseMixedSectionsWithWorking);
 
-// The check by strain compatibility over the same sections, beside analyseSection: it must stay
-// within a few microseconds so that the window can show it on every keystroke.
+// The check by strain compatibility over the same sections, beside analyseSection: it should
+// stay within about 0.3 µs, a few times the analysis, so that the window can show it on every
+// keystroke and a batch run with --check costs hardly more than one without.
 void BM_CheckMixedSections(benchmark::State& state) {
     for (const SectionParameters& section : kSections) {
         if (!std::holds_alternative<StrainCheck>(checkByStrainCompatibility(section))) {
@@ -109,7 +110,8 @@ void BM_AnalyseOneSection(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyseOneSection)->DenseRange(0, static_cast<int>(kSections.size()) - 1);
 
-// The section whose force sum crosses zero twice, so that the search looks at every interval.
+// The section whose force sum crosses zero twice: the search must settle in the first interval,
+// although the sum is not negative just below the entry depth of the compression bars.
 void BM_CheckTwoRootSection(benchmark::State& state) {
     const SectionParameters section{
         .b = 300, .dPrime = 40, .d = 320, .AsPrime = 3000, .As = 1400, .fc = 30, .fy = 400};

@@ -12,9 +12,15 @@
 //
 // Assumptions: plane sections; the concrete crushes at a strain of 0.003; Es = 200,000 MPa, so
 // that Es times 0.003 is 600 MPa; the steel is elastic-perfectly plastic at fy in tension and in
-// compression; the concrete carries 0.85 fc over a block a = beta1 c deep (Beta1 as the design
-// has it, no cap on the depth) and nothing in tension; a bar group that lies within the block
-// (its depth y <= a) displaces 0.85 fc of block stress over its own area.
+// compression; the concrete carries 0.85 fc over a block a = beta1 c deep, with no cap on the
+// depth, and nothing in tension; a bar group that lies within the block (its depth y <= a)
+// displaces 0.85 fc of block stress over its own area. beta1 is ACI 318-19's (codeBeta1, with
+// its breakpoints at 28 and 55 MPa), not the design's Beta1 (30 and 58 MPa): for 28 < fc < 58
+// the check's block is a little shallower than the design's.
+
+// beta1 of ACI 318-19 Table 22.2.2.4.3 for a concrete strength in MPa: 0.85 for fc <= 28,
+// 0.85 - 0.05 (fc - 28) / 7 for 28 < fc < 55, 0.65 for fc >= 55; not a number for not a number.
+[[nodiscard]] double codeBeta1(double fc);
 
 // What a bar group is doing at the check's neutral axis. Strains and stresses are compression
 // positive.
@@ -67,7 +73,10 @@ enum class CheckNotApplicable {
 using StrainCheckOutcome = std::variant<StrainCheck, CheckNotApplicable>;
 
 // The check by strain compatibility: the smallest neutral-axis depth c at which the force sum
-// (compression positive) reaches zero, to the last place of a double, and the moment there.
+// (compression positive) reaches zero, to the last place of a double, and the moment there: the
+// sum forceSum(strainStateAt(section, c)) is not negative at c and negative one double below,
+// and negative at every depth further down. Where rounding makes the sum rise unevenly within a
+// few units in the last place of the root, c is one of the doubles there at which it turns.
 [[nodiscard]] StrainCheckOutcome checkByStrainCompatibility(const SectionParameters& section);
 
 // The section's strains, stresses, forces and moment at a given neutral-axis depth c > 0, by

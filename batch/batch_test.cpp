@@ -429,7 +429,7 @@ TEST(BatchWorking, ARowWithoutAResultShowsNoWorking) {
 // The check's columns come after the working and before the note; the worked examples give the
 // check's moments, and the ratio is the row's Mn over the check's, to the last bit.
 TEST(BatchCheck, AddsTheCheckColumnsBeforeTheNote) {
-    const std::vector<long> checkHundredths{36122, 25768, 73687, 24323, 4506, 22250, 37145, 9686};
+    const std::vector<long> checkHundredths{36122, 25768, 73687, 24323, 4506, 22250, 37150, 9686};
     ASSERT_EQ(kWorkedExamples.size(), checkHundredths.size());
     std::string input = "mark,b,d',A's,d,As,fy,fc\n";
     for (const WorkedCase& example : kWorkedExamples) {

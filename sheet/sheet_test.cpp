@@ -253,7 +253,7 @@ TEST(SheetCheck, GivesTheChecksMomentAndCautionsWhereTheDesignIsWellAbove) {
          "Caution: the design's Mn is 41.5 % above strain compatibility; see the "
          "assumptions."},
         {5, "222.50", "The design's Mn is 0.0 % above strain compatibility"},
-        {6, "371.45", "The design's Mn is 0.3 % above strain compatibility"},
+        {6, "371.50", "The design's Mn is 0.3 % above strain compatibility"},
         {7, "96.86", "The design's Mn is 0.0 % above strain compatibility"},
     };
     for (const Case& c : cases) {
@@ -274,9 +274,9 @@ TEST(SheetCheck, GivesTheChecksMomentAndCautionsWhereTheDesignIsWellAbove) {
     // Example 5: each bar group's strain, stress and what it is doing, and the ratio.
     const std::string both = textOf(kWorkedExamples.at(4).section);
     for (const std::string line :
-         {"  c, the smallest depth at which Cc + F' + F = 0\n      = 16.61 mm\n",
+         {"  c, the smallest depth at which Cc + F' + F = 0\n      = 16.89 mm\n",
           "  Compression bars A's at d' = 60.00 mm: yielding in tension\n",
-          "      = 0.003 · (16.61 − 60) / 16.61\n      = -0.007837\n",
+          "      = 0.003 · (16.89 − 60) / 16.89\n      = -0.007655\n",
           "  Tension bars As at d = 450.00 mm: yielding in tension\n", "      = -240.00 MPa\n",
           "      = 144.00 + (-48.00) + (-96.00)\n      = 0.00 kN, in balance\n",
           "  Mn / Mn check\n      = 63.78 / 45.06\n      = 1.4154\n"}) {
@@ -310,7 +310,7 @@ TEST(SheetCheck, SaysWhyThereIsNoCheckAndUsesTheRegionalSeparator) {
     EXPECT_TRUE(contains(comma, "Mn check = 45,06 kN-m")) << comma;
     EXPECT_TRUE(contains(comma, "= 1,4154"));
     EXPECT_TRUE(contains(comma, "is 41,5 % above strain compatibility"));
-    EXPECT_TRUE(contains(comma, "-0,007837"));
+    EXPECT_TRUE(contains(comma, "-0,007655"));
 }
 
 // The check's neutral axis is drawn and named beside the design's.
