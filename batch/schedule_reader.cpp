@@ -91,9 +91,9 @@ void ScheduleRecord::copyInto(ScheduleRecord& copy, std::string& text) const {
     }
 }
 
-ScheduleReader::ScheduleReader(RecordSink sink) : sink_(std::move(sink)) {
-    text_.reserve(kRecordLimit);
-}
+// The text_ takes no room before a record needs it: most records are views of the bytes given,
+// and a reader that never copies one holds no megabyte.
+ScheduleReader::ScheduleReader(RecordSink sink) : sink_(std::move(sink)) {}
 
 // The common record, a line that lies whole in the bytes at hand, is handed on as views of those
 // bytes, without a copy where no quote is doubled; anything else, faults included, is left to
@@ -108,6 +108,9 @@ const char* ScheduleReader::readWholeRecord(const char* const at, const char* co
     };
     std::size_t count = 0;
     bool quoted = false;
+    // The most unquoted text the record can have: no more than the bytes at hand, and a record
+    // read this way lies within the limit.
+    const std::size_t room = std::min(static_cast<std::size_t>(end - at), kRecordLimit);
     const auto addField = [this, &fields, &count](std::string_view text) {
         if (count < keptFields_) {
             fields.push_back(text);
@@ -136,7 +139,7 @@ const char* ScheduleReader::readWholeRecord(const char* const at, const char* co
                     return notOfThatKind();
                 }
                 const std::string_view text(byte + 1, static_cast<std::size_t>(close - byte - 1));
-                addField(doubled ? withoutDoubledQuotes(text) : text);
+                addField(doubled ? withoutDoubledQuotes(text, room) : text);
                 quoted = true;
                 if (close[1] != ',') {
                     lineEnd = close + 1;
@@ -177,10 +180,15 @@ const char* ScheduleReader::offerLine(const char* const at, const char* const en
     return lineSink_(line) ? stop + 1 : nullptr;
 }
 
-// The text of a quoted field with each doubled quote made one, kept in text_. The text_ holds at
-// least the record limit from the start, and a whole record read this way is no longer, so it
-// never moves while the record's views of it are in use.
-std::string_view ScheduleReader::withoutDoubledQuotes(std::string_view quotedText) {
+// The text of a quoted field with each doubled quote made one, kept in text_. The text_ is made
+// to hold `room`, the most that the record's unquoted text can come to, before the record's first
+// such field, while no view of it is in use; so it never moves while the record's views of it
+// are in use.
+std::string_view ScheduleReader::withoutDoubledQuotes(std::string_view quotedText,
+                                                      std::size_t room) {
+    if (text_.capacity() < room) {
+        text_.reserve(room);
+    }
     const std::size_t start = text_.size();
     while (!quotedText.empty()) {
         const std::size_t quote = quotedText.find('"');

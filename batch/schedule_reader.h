@@ -92,7 +92,7 @@ private:
 
     const char* readWholeRecord(const char* at, const char* end);
     const char* offerLine(const char* at, const char* end);
-    std::string_view withoutDoubledQuotes(std::string_view quotedText);
+    std::string_view withoutDoubledQuotes(std::string_view quotedText, std::size_t room);
     void parse(std::string_view bytes);
     const char* parseUnquoted(const char* at, const char* end);
     const char* parseQuoted(const char* at, const char* end);

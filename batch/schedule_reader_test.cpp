@@ -123,6 +123,16 @@ TEST(ScheduleReader, ReadsRecordsAsRfc4180WritesThem) {
          "\"a,b\",\"say \"\"hi\"\"\",\"two\r\nlines\"\n\"\",\"\"\"\"\n",
          {quoted({"a,b", "say \"hi\"", "two\r\nlines"}), quoted({"", "\""})}},
         {"a quoted last field without a line end", "x,\"y\"", {quoted({"x", "y"})}},
+        // The unquoted text of one field must not move that of the fields before it.
+        {"doubled quotes in several fields of a line, after a line read a byte at a time",
+         "\"a long field read a byte at a time\",x\"y\n"
+         "\"the first \"\"one\"\" of three fields, each with quotes\","
+         "\"the second \"\"two\"\" of three fields, each with quotes\","
+         "\"the last \"\"of three\"\" fields, with quotes doubled\"\n",
+         {faulty(RecordFault::Quoting, {"a long field read a byte at a time"}, 1),
+          quoted({"the first \"one\" of three fields, each with quotes",
+                  "the second \"two\" of three fields, each with quotes",
+                  "the last \"of three\" fields, with quotes doubled"})}},
         {"byte-order mark",
          "\xEF\xBB\xBF"
          "a,b\n",
@@ -204,6 +214,15 @@ TEST(ScheduleReader, AWholeLineOfUnquotedFieldsIsGivenAsItsText) {
     EXPECT_EQ(records[1].plainText, "a, b ,");
     EXPECT_EQ(records[2].plainText, std::nullopt);
     EXPECT_EQ(readPieces("header\na,b\n", 8, kRecordLimit).at(1).plainText, std::nullopt);
+}
+
+// A reader of lines that come whole in what was fed gives views of those bytes and copies
+// nothing, so it holds next to nothing: a schedule's reading grabs no megabyte it does not use.
+TEST(ScheduleReader, HoldsLittleOverLinesItNeedNotCopy) {
+    ScheduleReader reader([](const ScheduleRecord&) {});
+    reader.feed("mark,b,d\nB1,300,450\n\"B2\",300,450\n");
+    reader.finish();
+    EXPECT_LT(reader.heldBytes(), std::size_t{4096});
 }
 
 // What the reader holds stays bounded by the limit however long a quote is left open.

@@ -27,15 +27,21 @@ function(rcbeam_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support benchmark::benchmark)
 endfunction()
 
-# rcbeam_fuzzer(NAME SOURCES src... LIBS lib... CORPUS dir [SECONDS n])
-# A libFuzzer harness, run by CTest for a bounded time over a copy of its corpus.
+# rcbeam_fuzzer(NAME SOURCES src... LIBS lib... CORPUS dir [SECONDS n] [MAX_LEN bytes])
+# A libFuzzer harness, run by CTest for a bounded time over a copy of its corpus. With MAX_LEN,
+# inputs up to that many bytes from the first run on: libFuzzer would otherwise raise its length
+# limit from the longest seed only slowly, too slowly for a run this short.
 function(rcbeam_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;SECONDS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(NOT BUILD_TESTING OR NOT RCBEAM_FUZZ)
     return()
   endif()
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 20)
+  endif()
+  set(length "")
+  if(ARG_MAX_LEN)
+    set(length "-max_len=${ARG_MAX_LEN} -len_control=0 ")
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support)
@@ -45,7 +51,7 @@ function(rcbeam_fuzzer name)
            COMMAND ${CMAKE_COMMAND} -E env UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
                    sh -c "rm -rf '${work}' && cp -r '${ARG_CORPUS}' '${work}' && \
 exec '$<TARGET_FILE:${name}>' -max_total_time=${ARG_SECONDS} -timeout=5 \
--rss_limit_mb=2048 -print_final_stats=1 '${work}'")
+-rss_limit_mb=2048 ${length}-print_final_stats=1 '${work}'")
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_SECONDS}0)
 endfunction()
 

@@ -14,8 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,10 +29,51 @@ namespace {
 // this pattern after a successful read was not filled.
 const double kUnfilled = std::bit_cast<double>(std::uint64_t{0x7FF4DEADBEEF0001});
 
+// The directory libFuzzer was started in, opened before the harness moves anywhere: libFuzzer
+// reads the corpus and writes new inputs by the paths it was given, often relative ones.
+int startDirectory() {
+    static const int descriptor = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return descriptor;
+}
+
 [[noreturn]] void fail(const char* what) {
+    (void)::fchdir(startDirectory());
     std::fprintf(stderr, "parameter file fuzz: %s\n", what);
     std::abort();
 }
+
+// bacaData reads default.txt from the working directory. The harness stands in a scratch
+// directory only while it writes and reads one input and is back where it started in between,
+// where libFuzzer's relative paths lead where they should.
+class Scratch {
+public:
+    Scratch() {
+        if (start_ < 0 || inside_ < 0) {
+            fail("cannot open the start or the scratch directory");
+        }
+        leave();
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() { ::close(inside_); }
+
+    void enter() const {
+        if (::fchdir(inside_) != 0) {
+            fail("cannot enter the scratch directory");
+        }
+    }
+    void leave() const {
+        if (::fchdir(start_) != 0) {
+            fail("cannot go back to the start directory");
+        }
+    }
+
+private:
+    // In this order: the start is opened before the scratch directory is made and entered.
+    int start_ = startDirectory();
+    ScratchDirectory directory_;
+    int inside_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+};
 
 void writeDefaultFile(const std::uint8_t* data, std::size_t size) {
     const int descriptor = ::open("default.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -49,16 +93,51 @@ void writeDefaultFile(const std::uint8_t* data, std::size_t size) {
 
 } // namespace
 
+// A crash inside bacaData finds the harness in the scratch directory, where libFuzzer would save
+// the input that caused it by a relative name. So the prefix of such files is made absolute,
+// naming the start directory where none was given.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<std::string> arguments;
+    static std::vector<char*> pointers;
+    (void)startDirectory();
+    const std::string start = std::filesystem::current_path().string() + "/";
+    bool prefixed = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string argument = (*argv)[i];
+        for (const std::string_view flag : {"-artifact_prefix=", "-exact_artifact_path="}) {
+            if (argument.starts_with(flag)) {
+                prefixed = prefixed || flag == "-artifact_prefix=";
+                if (argument.size() > flag.size() && argument[flag.size()] != '/') {
+                    argument.insert(flag.size(), start);
+                }
+            }
+        }
+        arguments.push_back(std::move(argument));
+    }
+    if (!prefixed) {
+        arguments.push_back("-artifact_prefix=" + start);
+    }
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size());
+    *argv = pointers.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const ScratchDirectory scratch;
-    writeDefaultFile(data, size);
+    static const Scratch scratch;
 
     SectionParameters untouched{};
     for (const auto field : kExchangeOrder) {
         untouched.*field.member = kUnfilled;
     }
     SectionParameters record = untouched;
+    scratch.enter();
+    writeDefaultFile(data, size);
     const auto error = bacaData(record);
+    scratch.leave();
 
     const auto moreFollows = size > kParameterTextLimit;
     const std::string_view text(reinterpret_cast<const char*>(data),
