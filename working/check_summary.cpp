@@ -23,7 +23,12 @@ std::string checkSummary(const SectionAnalysis& analysis, bool notice, std::stri
     }
     const StrainCheckOutcome& outcome = *analysis.check;
     if (const auto* reason = std::get_if<CheckNotApplicable>(&outcome)) {
-        return title + "it does not apply: " + std::string(notApplicableText(*reason)) + ".";
+        std::string summary =
+            title + "it does not apply: " + std::string(notApplicableText(*reason)) + ".";
+        if (outsidePhysicalDomain(*reason)) {
+            summary += " Caution: this is not a real section; the design's Mn has no meaning.";
+        }
+        return summary;
     }
     const StrainCheck& check = std::get<StrainCheck>(outcome);
     std::string summary = title + "Mn check = " + formatMoment(check.Mn, separator) + " kN-m";

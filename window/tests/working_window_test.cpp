@@ -153,7 +153,7 @@ TEST_F(WorkingWindowTest, TheMomentTellsTheCheckOnEveryRecalculation) {
 
     box(2)->setText(QStringLiteral("450"));
     expect("Check by strain compatibility: it does not apply: d' is not at least 0 and less than "
-           "d%1");
+           "d%1 Caution: this is not a real section; the design's Mn has no meaning%1");
     box(1)->setText(QStringLiteral("1e999"));
     expect("Check by strain compatibility: none without a result%1");
 }
@@ -184,7 +184,8 @@ TEST_F(WorkingWindowTest, TheToolTipShownAfterAKeystrokeBelongsToTheNewValues) {
     box(1)->selectAll();
     QTest::keyClick(box(1), Qt::Key_Delete);
     EXPECT_EQ(shownToolTip(*label).toStdString(),
-              kMomentHint + "Check by strain compatibility: it does not apply: b is not positive.");
+              kMomentHint + "Check by strain compatibility: it does not apply: b is not positive. "
+                            "Caution: this is not a real section; the design's Mn has no meaning.");
 }
 
 // An assistive technology that starts to listen after the window has recalculated gets the
@@ -206,8 +207,10 @@ TEST_F(WorkingWindowTest, AScreenReaderThatStartsListeningIsGivenTheDescriptionA
 
 TEST(CheckSummary, SaysWhereThereIsNoRatio) {
     // b zero: the design gives no result, and the check does not apply.
-    EXPECT_EQ(checkSummary(analysedSection(recordOf({0, 50, 600, 500, 2000, 400, 25})), false, ","),
-              "Check by strain compatibility: it does not apply: b is not positive.");
+    EXPECT_EQ(
+        checkSummary(analysedSection(recordOf({0, 50, 600, 500, 2000, 400, 25})), false, ","),
+        "Check by strain compatibility: it does not apply: b is not positive. Caution: this is "
+        "not a real section; the design's Mn has no meaning.");
     EXPECT_EQ(checkSummary(analysedSection(kWorkedExamples.at(0).section), false, ","),
               "Check by strain compatibility: Mn check = 361,22 kN-m, Mn / Mn check = 1,0060. "
               "Design strength by ACI 318-19: φMn = 325,10 kN-m, tension-controlled.");
