@@ -36,9 +36,8 @@ void closeDescriptor(int descriptor) {
 }
 
 bool descriptorsLeft(int count) {
-    // Counted by the numbers below the limit that no descriptor holds, without opening one:
-    // a probe that opens them was seen to leave the X connection waiting for good when the
-    // limit lies below the descriptors already open.
+    // Counted by the numbers below the limit that no descriptor holds, without opening any, so
+    // that the count itself takes none from the toolkit's threads while it runs.
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
         return true;
