@@ -13,8 +13,9 @@ bool DescriptorReserve::descriptorLeft() {
 }
 
 bool DescriptorReserve::enoughForANewWindow() {
-    // Well above what a window and a file dialog were seen to take (fewer than ten), and well
-    // below any limit a desktop sets (1024 and more).
+    // A process allowed 13 or 14 descriptors in all was seen to end when a window opened, and
+    // one allowed 3 to wait for good: 32 free leaves room for a window and a dialog, and lies
+    // far below any limit a desktop sets (1024 and more).
     constexpr int kForANewWindow = 32;
     return desktop_platform::descriptorsLeft(kForANewWindow);
 }
