@@ -332,8 +332,7 @@ WorkingWindow::WorkingWindow(QWidget* mainWindow)
     auto* demandLabel = new QLabel(tr("&Mu (kN-m):"), this);
     demand_->setObjectName(QStringLiteral("demand"));
     demand_->setAccessibleName(tr("Factored moment Mu, kN-m"));
-    demand_->setToolTip(tr("The factored moment Mu: the sheet then gives Mu / φMn and the "
-                           "verdict. Kept for this section's folder, not in default.txt."));
+    demand_->setToolTip(demandHint());
     demand_->setMaximumWidth(90);
     demandLabel->setBuddy(demand_);
     demand_->setText(userSettings().value(demandKey()).toString());
@@ -344,6 +343,13 @@ WorkingWindow::WorkingWindow(QWidget* mainWindow)
         } else {
             settings.setValue(demandKey(), text);
         }
+        // A demand typed the regional way ("38,5") is not read: the box says so at once, for
+        // the sheet would otherwise only say that no demand was given.
+        const bool unread = !text.trimmed().isEmpty() && !demand();
+        demand_->setToolTip(unread ? tr("Not read: Mu is a moment of zero or more with a point "
+                                        "as the decimal separator, such as 38.5.")
+                                   : demandHint());
+        status_->setText(unread ? tr("Mu not read: use a point, such as 38.5") : QString());
         stale_ = true;
         if (isVisible()) {
             refresh();
@@ -382,6 +388,11 @@ void WorkingWindow::showEvent(QShowEvent* event) {
         refresh();
     }
     QWidget::showEvent(event);
+}
+
+QString WorkingWindow::demandHint() {
+    return tr("The factored moment Mu: the sheet then gives Mu / φMn and the verdict. Kept for "
+              "this section's folder, not in default.txt.");
 }
 
 QString WorkingWindow::demandKey() {

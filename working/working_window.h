@@ -101,6 +101,7 @@ private:
     [[nodiscard]] std::optional<double> demand() const;
     // Where the settings keep the demand: one for each section directory.
     static QString demandKey();
+    static QString demandHint();
     // Whether a dialog can be opened; where not, the status says why.
     bool roomForADialog();
 

@@ -233,6 +233,15 @@ TEST_F(WorkingWindowTest, TheDemandGivesTheVerdictAndIsKeptForTheFolder) {
         << working->sheetPlainText().toStdString();
     demand->setText(QStringLiteral("300"));
     EXPECT_TRUE(working->sheetPlainText().contains(QStringLiteral("NOT OK")));
+    auto* status = working->findChild<QLabel*>(QStringLiteral("status"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->text().isEmpty());
+    // Typed the regional way, it is not read, and the window says so.
+    demand->setText(QStringLiteral("300,5"));
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Mu not read")));
+    EXPECT_TRUE(working->sheetPlainText().contains(QStringLiteral("No demand Mu given")));
+    demand->setText(QStringLiteral("300"));
+    EXPECT_TRUE(status->text().isEmpty());
     EXPECT_EQ(fileBytes("default.txt"), saved) << "the demand is not the section's";
 
     window = std::make_unique<formPersegi>();
