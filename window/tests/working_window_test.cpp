@@ -244,26 +244,21 @@ TEST_F(WorkingWindowTest, TheDemandGivesTheVerdictAndIsKeptForTheFolder) {
     EXPECT_TRUE(status->text().isEmpty());
     EXPECT_EQ(fileBytes("default.txt"), saved) << "the demand is not the section's";
 
-    window = std::make_unique<formPersegi>();
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    working = openWorking();
-    ASSERT_NE(working, nullptr);
-    EXPECT_EQ(working->findChild<QLineEdit*>(QStringLiteral("demand"))->text(),
-              QStringLiteral("300"))
-        << "kept for the folder";
-
+    // The program started again, in this folder and in another.
+    const auto demandAfterARestart = [this] {
+        window = std::make_unique<formPersegi>();
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        WorkingWindow* reopened = openWorking();
+        return reopened != nullptr
+                   ? reopened->findChild<QLineEdit*>(QStringLiteral("demand"))->text()
+                   : QStringLiteral("no working window");
+    };
+    EXPECT_EQ(demandAfterARestart(), QStringLiteral("300")) << "kept for the folder";
     const ScratchDirectory elsewhere;
     ASSERT_TRUE(writeBytes("default.txt", kExampleFile));
-    window = std::make_unique<formPersegi>();
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    working = openWorking();
-    ASSERT_NE(working, nullptr);
-    EXPECT_TRUE(working->findChild<QLineEdit*>(QStringLiteral("demand"))->text().isEmpty())
-        << "another folder, another section";
+    EXPECT_EQ(demandAfterARestart(), QString()) << "another folder, another section";
     window.reset();
 }
 
