@@ -437,6 +437,10 @@ public:
                             "see the assumptions).");
         add(LineRole::Formula, "c, the smallest depth at which Cc + F' + F = 0");
         add(LineRole::Result, "= " + mm(check_.c));
+        add(LineRole::Text,
+            "β1 = " + beta() + " by ACI 318-19 Table 22.2.2.4.3 for fc = " + in(s_.fc) +
+                " MPa; the design keeps its own β1 = " + operand(fixedText(Beta1(s_.fc), 4, sep_)) +
+                ".");
         equation("a = β1 · c", beta() + " · " + num(check_.c), mm(check_.a));
         equation("Cc = ((0.85 · fc) · b) · a",
                  "((0.85 · " + in(s_.fc) + ") · " + in(s_.b) + ") · " + num(check_.a),

@@ -279,7 +279,10 @@ TEST(SheetCheck, GivesTheChecksMomentAndCautionsWhereTheDesignIsWellAbove) {
           "      = 0.003 · (16.89 − 60) / 16.89\n      = -0.007655\n",
           "  Tension bars As at d = 450.00 mm: yielding in tension\n", "      = -240.00 MPa\n",
           "      = 144.00 + (-48.00) + (-96.00)\n      = 0.00 kN, in balance\n",
-          "  Mn / Mn check\n      = 63.78 / 45.06\n      = 1.4154\n"}) {
+          "  Mn / Mn check\n      = 63.78 / 45.06\n      = 1.4154\n",
+          // The check's beta1 is the code's, and the sheet says the design's differs.
+          "  β1 = 0.8357 by ACI 318-19 Table 22.2.2.4.3 for fc = 30 MPa; the design keeps its "
+          "own β1 = 0.8500.\n"}) {
         EXPECT_TRUE(contains(both, line)) << line << both;
     }
     // Elastic bars, and bars within the block that take the place of its concrete.
