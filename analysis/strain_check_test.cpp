@@ -1,4 +1,5 @@
 #include "strain_check.h"
+#include "worked_examples.h"
 
 #include <gtest/gtest.h>
 
@@ -688,17 +689,10 @@ TEST(StrainCheck, LandsWhereTheBisectionDidNearTheEntryDepths) {
 
 // The sections of the tests above, and the two that balance twice, each to the bit.
 TEST(StrainCheck, LandsWhereTheBisectionDidForTheseSections) {
-    const SectionParameters cases[] = {
+    // The worked examples, and sections at the edges of the search.
+    std::vector<SectionParameters> cases = {
         {.b = 200, .dPrime = 40, .d = 500, .AsPrime = 2000, .As = 800, .fc = 25, .fy = 400},
         {.b = 300, .dPrime = 40, .d = 320, .AsPrime = 3000, .As = 1400, .fc = 30, .fy = 400},
-        {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = 400},
-        {.b = 300, .dPrime = 60, .d = 500, .AsPrime = 1000, .As = 1400, .fc = 25, .fy = 400},
-        {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 6000, .fc = 25, .fy = 400},
-        {.b = 400, .dPrime = 80, .d = 250, .AsPrime = 2250, .As = 2750, .fc = 20, .fy = 500},
-        {.b = 400, .dPrime = 60, .d = 450, .AsPrime = 200, .As = 400, .fc = 30, .fy = 240},
-        {.b = 300, .dPrime = 60, .d = 500, .AsPrime = 400, .As = 1200, .fc = 25, .fy = 400},
-        {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 600, .As = 2000, .fc = 40, .fy = 400},
-        {.b = 300, .dPrime = 100, .d = 500, .AsPrime = 0, .As = 500, .fc = 25, .fy = 400},
         {.b = 500, .dPrime = 80, .d = 600, .AsPrime = 500, .As = 1000, .fc = 25, .fy = 500},
         {.b = 300, .dPrime = 0, .d = 500, .AsPrime = 600, .As = 2000, .fc = 25, .fy = 400},
         // The tension bars within the block: a root above the last entry depth.
@@ -708,6 +702,9 @@ TEST(StrainCheck, LandsWhereTheBisectionDidForTheseSections) {
         {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 3000, .As = 4000, .fc = 25, .fy = 700},
         {.b = 300, .dPrime = 50, .d = 500, .AsPrime = 3000, .As = 4000, .fc = 25, .fy = 600},
     };
+    for (const WorkedCase& example : kWorkedExamples) {
+        cases.push_back(example.section);
+    }
     for (const SectionParameters& s : cases) {
         SCOPED_TRACE(testing::Message() << "b " << s.b << ", d' " << s.dPrime << ", A's "
                                         << s.AsPrime << ", d " << s.d << ", As " << s.As);

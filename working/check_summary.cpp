@@ -15,10 +15,7 @@
 
 std::string checkSummary(const SectionAnalysis& analysis, bool notice, std::string_view separator) {
     const std::string title = "Check by strain compatibility: ";
-    if (notice) {
-        return title + "none without a result.";
-    }
-    if (!analysis.check) {
+    if (notice || !analysis.check) {
         return title + "none without a result.";
     }
     const StrainCheckOutcome& outcome = *analysis.check;
