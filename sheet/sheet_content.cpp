@@ -724,7 +724,7 @@ std::string sheetHeader(std::string_view version, std::string_view date,
 }
 
 Sheet sheetOf(const SheetInput& input, std::string header, std::string separator) {
-    Sheet sheet{std::move(header), std::move(separator), {}};
+    Sheet sheet{std::move(header), std::move(separator), {}, input.title};
     const std::string_view sep = sheet.separator;
     sheet.sections = {
         titled(text(kTitle), {}),    inputsSection(input, sep), diagramSection(input, sep),

@@ -10,6 +10,17 @@
 #include <string_view>
 #include <vector>
 
+// The title block every page of a sheet carries, as the engineers fill it in; an empty field
+// prints as a blank line to fill by hand. The date is the revision's; empty means today.
+struct TitleBlock {
+    std::string project;
+    std::string member; // the beam's mark
+    std::string designedBy;
+    std::string checkedBy;
+    std::string revision;
+    std::string date;
+};
+
 // What a sheet is made from: the section, the analysis' working and result for it, and the
 // window's notice where it has no value to analyse (a box out of range, an unreadable file).
 struct SheetInput {
@@ -19,6 +30,7 @@ struct SheetInput {
     std::optional<StrainCheckOutcome> check; // none with a notice
     std::string notice;
     std::optional<double> demand; // the factored moment Mu, kN-m, where one is given
+    TitleBlock title;
 };
 
 // Runs the analysis, with its working, and the check by strain compatibility for the section;
@@ -58,6 +70,7 @@ struct Sheet {
     std::string header;    // program and version, date, the parameter file's path
     std::string separator; // the regional decimal separator every number uses
     std::vector<SheetSection> sections;
+    TitleBlock title;
 };
 
 // The caution for a design's Mn that lies the given percentage above the check's.
