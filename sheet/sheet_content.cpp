@@ -6,6 +6,7 @@
 #include "fixed_numbers.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <variant>
 
@@ -19,6 +20,53 @@ std::string text(std::string_view view) {
 
 std::string quoted(std::string_view condition) {
     return "\"" + text(condition) + "\"";
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A line as the sheet prints it: the minus sign (−) for every negative number, and the regional
+// separator in every decimal number the line's text writes itself, as the constants 0.85 and
+// 0.003. Numbers with more than one point are clause numbers (9.6.1.2) and stay; so do the
+// hyphen of "ACI 318-19" and anything joined to a word, which is no number of the sheet's.
+std::string regional(const std::string& line, std::string_view separator) {
+    std::string out;
+    out.reserve(line.size());
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        const char before = i > 0 ? line[i - 1] : ' ';
+        const bool joined = isLetter(before) || isDigit(before) || before == '/' || before == '_';
+        if (c == '-' && i + 1 < line.size() && isDigit(line[i + 1]) && !joined) {
+            out += "−";
+            ++i;
+            continue;
+        }
+        if (isDigit(c) && !joined && before != '.') {
+            std::size_t end = i;
+            int points = 0;
+            while (end < line.size() && (isDigit(line[end]) || line[end] == '.')) {
+                points += line[end] == '.' ? 1 : 0;
+                ++end;
+            }
+            std::string number = line.substr(i, end - i);
+            const std::size_t point = number.find('.');
+            if (points == 1 && point + 1 < number.size() &&
+                !isLetter(end < line.size() ? line[end] : ' ')) {
+                number.replace(point, 1, separator);
+            }
+            out += number;
+            i = end;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
 }
 
 // The unit inside a box's caption, "A's (mm2)" giving mm².
@@ -43,13 +91,58 @@ SheetSection titled(std::string title, std::vector<SheetLine> lines) {
     return section;
 }
 
+bool yielding(BarRegime regime) {
+    return regime == BarRegime::YieldingInCompression || regime == BarRegime::YieldingInTension;
+}
+bool inTension(BarRegime regime) {
+    return regime == BarRegime::ElasticInTension || regime == BarRegime::YieldingInTension;
+}
+bool inCompression(BarRegime regime) {
+    return regime == BarRegime::ElasticInCompression || regime == BarRegime::YieldingInCompression;
+}
+
+// What the design takes a group of bars to do, to set against what the check finds.
+enum class Take : std::uint8_t {
+    Yielding,      // in compression for the compression bars, in tension for the tension bars
+    NotYielding,   // either way
+    InCompression, // yielding or not
+    InTension,     // yielding or not
+    YieldingInTension,
+    ElasticInCompression,
+    ElasticInTension,
+};
+
+bool agrees(Take take, BarRegime regime, bool compressionBars) {
+    switch (take) {
+    case Take::Yielding:
+        return regime ==
+               (compressionBars ? BarRegime::YieldingInCompression : BarRegime::YieldingInTension);
+    case Take::NotYielding:
+        return !yielding(regime);
+    case Take::InCompression:
+        return inCompression(regime);
+    case Take::InTension:
+        return inTension(regime);
+    case Take::YieldingInTension:
+        return regime == BarRegime::YieldingInTension;
+    case Take::ElasticInCompression:
+        return regime == BarRegime::ElasticInCompression;
+    case Take::ElasticInTension:
+        return regime == BarRegime::ElasticInTension;
+    }
+    return true;
+}
+
 // The sheet's way of writing formulas and their numbers, in the precision it promises: the
-// analysis' working and the check's use it alike.
+// analysis' working, the check and the design strength use it alike. Every line it writes goes
+// through regional().
 class LineWriter {
 protected:
     explicit LineWriter(std::string_view separator) : sep_(separator) {}
 
-    void add(LineRole role, std::string line) { lines_.push_back({role, std::move(line)}); }
+    void add(LineRole role, const std::string& line) {
+        lines_.push_back({role, regional(line, sep_)});
+    }
     void equation(const std::string& formula, const std::string& numbers,
                   const std::string& result) {
         add(LineRole::Formula, formula);
@@ -63,39 +156,104 @@ protected:
     }
     std::string in(double value) const { return operand(inputText(value, sep_)); }
     std::string num(double value) const { return operand(fixedText(value, 2, sep_)); }
-    std::string kN(double newtons) const { return operand(fixedText(newtons / 1000, 2, sep_)); }
+    // A force or a coefficient in N (N·mm), to the newton, as it stands in a formula.
+    std::string N(double newtons) const { return operand(fixedText(newtons, 0, sep_)); }
     std::string mm(double value) const { return millimetresText(value, sep_); }
-    std::string force(double newtons) const { return kilonewtonsText(newtons / 1000, sep_); }
-    std::string moment(double value) const { return formatMoment(value, sep_) + " kN-m"; }
+    // A force in N, the unit of its formula, then in kN.
+    std::string force(double newtons) const {
+        return fixedText(newtons, 0, sep_) + " N = " + kilonewtonsText(newtons / 1000, sep_);
+    }
+    std::string moment(double value) const { return formatMoment(value, sep_) + " kN·m"; }
+    std::string stress(double value) const { return fixedText(value, 2, sep_) + " MPa"; }
+
+    // What the check finds a group doing, where the design takes it otherwise: one sentence.
+    void checkFinds(const StrainCheck* check, const SectionParameters& s, Take take,
+                    bool compressionBars) {
+        if (check == nullptr || (compressionBars && s.AsPrime == 0)) {
+            return;
+        }
+        const BarGroupCheck& bars = compressionBars ? check->compressionBars : check->tensionBars;
+        if (agrees(take, bars.regime, compressionBars)) {
+            return;
+        }
+        std::string found = findings(bars, compressionBars);
+        bool& told = compressionBars ? toldCompressionBars_ : toldTensionBars_;
+        add(LineRole::Text, found + (told ? ", as above." : "."));
+        told = true;
+    }
+    std::string findings(const BarGroupCheck& bars, bool compressionBars) const {
+        return std::string("By strain compatibility the ") +
+               (compressionBars ? "compression bars are " : "tension bars are ") +
+               text(barRegimeText(bars.regime)) + (compressionBars ? ", fs' = " : ", fs = ") +
+               stress(bars.stress);
+    }
 
     std::string_view sep_;
     std::vector<SheetLine> lines_;
+    // The check's finding is the same at every step: the second time it is told as such.
+    bool toldCompressionBars_ = false;
+    bool toldTensionBars_ = false;
 };
 
-// Writes the working of one analysis, step by step, in the precision the sheet promises.
+// The sheet numbers the steps that ran in the order they ran; the analysis' own step 4, which
+// only presets the condition, is no step of the sheet, and its tests open steps of their own.
+int sheetStep(int analysisStep) {
+    switch (analysisStep) {
+    case 5:
+        return 4;
+    case 6:
+        return 5;
+    case 7:
+    case 9:
+        return 6;
+    case 8:
+    case 10:
+        return 7;
+    default:
+        return analysisStep;
+    }
+}
+
+// Writes the working of one analysis, step by step, in the precision the sheet promises: each
+// decision says what the design takes, and, where the check by strain compatibility finds the
+// bars doing otherwise, what it finds.
 class Working : LineWriter {
 public:
     Working(const SheetInput& input, std::string_view separator)
-        : LineWriter(separator), s_(input.section), w_(input.working), result_(input.result) {}
+        : LineWriter(separator), s_(input.section), w_(input.working), result_(input.result),
+          check_(input.check ? std::get_if<StrainCheck>(&*input.check) : nullptr) {}
 
     // The steps as the analysis ran them. Where it gave no result, the failed step's test is
     // shown, as it ran before the step's arithmetic, but not the step itself, nor any after it:
     // they ran on values that lead nowhere.
     std::vector<SheetLine> lines() {
-        const std::optional<int> failed =
-            result_ ? std::nullopt : std::optional<int>(w_.failedStep.value_or(0));
+        // With a result no step stops the list.
+        const int stop = result_ ? std::numeric_limits<int>::max() : w_.failedStep.value_or(0);
         for (const AnalysisStep& ran : w_.steps()) {
-            if (failed && ran.number > *failed) {
+            if (ran.number > stop) {
                 break;
+            }
+            if (ran.condition) {
+                condition_ = ran.condition;
+            }
+            if (ran.number == 4) {
+                continue; // it only presets the condition, which the decisions state
+            }
+            // A failed step shows its heading only over the test that ran before its arithmetic.
+            if (ran.number != stop || ran.test) {
+                heading(ran.number);
             }
             if (ran.test) {
                 decide(ran.number, *ran.test);
             }
-            if (failed && ran.number == *failed) {
+            if (ran.number == stop) {
                 break;
             }
             if (ran.applied) {
-                body(ran);
+                body(ran.number);
+            }
+            if (ran.test) {
+                after(ran.number, *ran.test);
             }
         }
         if (!result_) {
@@ -104,13 +262,15 @@ public:
         return std::move(lines_);
     }
 
-    // Why there is no result, naming the step.
+    // Why there is no result, naming the step of the sheet.
     std::string failure() const {
         const NoResultReason why = noResultReason(s_, w_);
         if (why.cause == NoResultReason::Cause::InputNotFinite) {
-            return "No result: an input is infinite or not a number.";
+            return regional("No result: an input is infinite or not a number.", sep_);
         }
-        return "No result: step " + std::to_string(why.step) + " " + reason(why) + ".";
+        return regional("No result: step " + std::to_string(sheetStep(why.step)) + " " +
+                            reason(why) + ".",
+                        sep_);
     }
 
 private:
@@ -136,8 +296,46 @@ private:
         return "gives a value beyond the range of a double";
     }
 
-    void body(const AnalysisStep& ran) {
-        switch (ran.number) {
+    void heading(int number) {
+        const char* title = "";
+        switch (number) {
+        case 1:
+            title = "stress-block factor β1 and concrete force per mm of block depth K";
+            break;
+        case 2:
+            title = "first estimate of the depth a, the design taking both groups of bars as "
+                    "yielding";
+            break;
+        case 3:
+            title = "the design's limit depth aLimComp for the compression bars, and the "
+                    "balanced depth aBal";
+            break;
+        case 5:
+            title = "the compression bars, by the design's limit depth";
+            break;
+        case 6:
+            title = "the depth of the block against the compression bars";
+            break;
+        case 7:
+            title = "the depth of the block against the balanced depth";
+            break;
+        case 8:
+            title = "concrete force and nominal moment, about the tension bars";
+            break;
+        case 9:
+            title = "both groups of bars in tension and yielding: a fresh depth";
+            break;
+        case 10:
+            title = "the fresh depth against the compression bars";
+            break;
+        default:
+            break;
+        }
+        add(LineRole::Step, "Step " + std::to_string(sheetStep(number)) + ": " + title);
+    }
+
+    void body(int number) {
+        switch (number) {
         case 1:
             stepOne();
             break;
@@ -147,80 +345,98 @@ private:
         case 3:
             stepThree();
             break;
-        case 4:
-            step(4, "condition = " + conditionSet(ran) + " unless step 7, 9 or 10 replaces it");
-            break;
         case 5:
             stepFive();
             break;
         case 7:
-            stepSeven(ran);
+            stepSeven();
             break;
         case 8:
             stepEight();
             break;
         case 9:
-            stepNine(ran);
+            stepNine();
             break;
         case 10:
-            stepTen(ran);
+            stepTen();
             break;
         default:
             break;
         }
     }
 
-    // The condition the step set, quoted.
-    static std::string conditionSet(const AnalysisStep& ran) {
-        return ran.condition ? quoted(conditionText(*ran.condition)) : std::string();
-    }
-    void conditionLine(const AnalysisStep& ran) {
-        add(LineRole::Text, "condition = " + conditionSet(ran));
-    }
-
-    void step(int number, const std::string& title) {
-        add(LineRole::Step, "Step " + std::to_string(number) + ": " + title);
-    }
-    // A test of the analysis: its two numbers, named, with the sign of the outcome, and where
-    // it led.
+    // A test of the analysis: its two numbers, named, with the sign of the outcome, and what
+    // the design takes from it.
     void decide(int step, const AnalysisDecision& test) {
-        const TestWording wording = testWording(step);
         const char* const sign =
             test.comparison == Comparison::Less ? (test.held ? "<" : "≥") : (test.held ? ">" : "≤");
-        add(LineRole::Decision, "Test of step " + std::to_string(step) + ": " +
-                                    compared("a", test.left, wording.right, test.right, sign) +
-                                    (test.held ? wording.held : wording.notHeld));
+        const char* right = step == 5 ? "aLimComp" : step == 7 ? "aBal" : "d'";
+        add(LineRole::Decision,
+            compared("a", test.left, right, test.right, sign) + ": " + takes(step, test.held));
     }
 
-    struct TestWording {
-        const char* right;   // the name of the number a is compared with
-        const char* held;    // where the test leads when it holds
-        const char* notHeld; // and when not
-    };
-    static TestWording testWording(int step) {
+    static const char* takes(int step, bool held) {
         switch (step) {
         case 5:
-            return {"aLimComp",
-                    ", strictly less, so the compression bars do not yield; step 5 applies",
-                    ", so the compression bars yield; step 5 does not apply (it needs a strictly "
-                    "less than aLimComp)"};
+            return held ? "the design takes the compression bars as not yielding and solves the "
+                          "depth again from K a² + Bq a + Cq = 0"
+                        : "the design takes the compression bars as yielding; Cs = A's · fy stands";
         case 6:
-            return {"d'",
-                    ", strictly greater, so the block reaches below the compression bars; the "
-                    "test of step 7 follows",
-                    ", not strictly greater, so the block stays above the compression bars and "
-                    "both groups are in tension; step 9 follows"};
+            return held ? "the block reaches below the compression bars; the design takes them "
+                          "in compression"
+                        : "the block stays above the compression bars; the design takes both "
+                          "groups of bars as in tension";
         case 7:
-            return {"aBal", ", strictly greater, so the section is over-reinforced; step 7 applies",
-                    ", not strictly greater, so the tension bars yield; step 7 does not apply"};
+            return held ? "the design takes the section as over-reinforced, the tension bars not "
+                          "yielding, and solves the depth again; Cs stays as it is"
+                        : "the design takes the tension bars as yielding";
         case 10:
-            return {"d'",
-                    ", strictly greater, so the fresh block reaches below the compression bars; "
-                    "step 10 applies",
-                    ", not strictly greater, so the results of step 9 stand; step 10 does not "
-                    "apply"};
+            return held ? "the fresh block reaches below the compression bars; the design takes "
+                          "only the tension bars as yielding and solves the depth again"
+                        : "the fresh block stays above the compression bars; the design takes "
+                          "both groups of bars as in tension and yielding, and the moment of "
+                          "step 6 stands";
         default:
-            return {"", "", ""};
+            return "";
+        }
+    }
+
+    // After a decision and the arithmetic it led to: the condition it settles, and where the
+    // check finds the bars doing other than the design takes.
+    void after(int step, const AnalysisDecision& test) {
+        switch (step) {
+        case 5:
+            checkFinds(check_, s_, test.held ? Take::NotYielding : Take::Yielding, true);
+            return;
+        case 6:
+            checkFinds(check_, s_, test.held ? Take::InCompression : Take::InTension, true);
+            return;
+        case 7:
+            conditionLine();
+            checkFinds(check_, s_, test.held ? Take::NotYielding : Take::Yielding, false);
+            return;
+        case 10:
+            conditionLine();
+            if (test.held) {
+                const double Ts = *w_.Ts;
+                checkFinds(check_, s_,
+                           Ts > 0   ? Take::ElasticInTension
+                           : Ts < 0 ? Take::ElasticInCompression
+                                    : Take::NotYielding,
+                           true);
+            } else {
+                checkFinds(check_, s_, Take::YieldingInTension, true);
+            }
+            checkFinds(check_, s_, Take::YieldingInTension, false);
+            return;
+        default:
+            return;
+        }
+    }
+
+    void conditionLine() {
+        if (condition_) {
+            add(LineRole::Text, "The design's condition: " + quoted(conditionText(*condition_)));
         }
     }
 
@@ -231,8 +447,8 @@ private:
         auto [l, r] = comparedTexts(left, right, 2, sep_);
         return {l + " mm", r + " mm"};
     }
-    // A test and where it led: the left value against the right one, with the sign of the
-    // outcome; equal values print with the equals sign whichever way the test went.
+    // A test: the left value against the right one, with the sign of the outcome; equal values
+    // print with the equals sign whichever way the test went.
     std::string compared(const std::string& leftName, double left, const std::string& rightName,
                          double right, const char* sign) const {
         const auto [l, r] = depths(left, right);
@@ -243,35 +459,34 @@ private:
     std::string depthRoot() const { return "a = ((−Bq) + √((Bq²) − ((4 · K) · Cq))) / (2 · K)"; }
     std::string depthRootNumbers(double Bq, double Cq) const {
         const std::string K = num(*w_.K);
-        return "((−" + num(Bq) + ") + √((" + num(Bq) + "²) − ((4 · " + K + ") · " + num(Cq) +
+        return "((−" + N(Bq) + ") + √((" + N(Bq) + "²) − ((4 · " + K + ") · " + N(Cq) +
                "))) / (2 · " + K + ")";
     }
     void strainedBarsDepth(double Bq, double Cq, double a) {
         equation("Bq = (600 · A's) − (As · fy)",
                  "(600 · " + in(s_.AsPrime) + ") − (" + in(s_.As) + " · " + in(s_.fy) + ")",
-                 fixedText(Bq, 2, sep_) + " N");
+                 fixedText(Bq, 0, sep_) + " N");
         equation("Cq = ((−600 · A's) · β1) · d'",
                  "((−600 · " + in(s_.AsPrime) + ") · " + beta() + ") · " + in(s_.dPrime),
-                 fixedText(Cq, 2, sep_) + " N·mm");
+                 fixedText(Cq, 0, sep_) + " N·mm");
         equation(depthRoot(), depthRootNumbers(Bq, Cq), mm(a));
     }
 
     void stepOne() {
-        step(1, "stress-block factor β1 and concrete force per mm of block depth K");
         const double fc = s_.fc;
         switch (w_.beta1Range.value_or(Beta1Range::Between)) {
         case Beta1Range::UpTo30: {
             const auto [value, limit] = comparedInputs(fc, kBeta1LowerBreak);
-            add(LineRole::Formula, "β1 = 0.85, as fc = " + value + " MPa ≤ " + limit + " MPa");
+            add(LineRole::Formula, "β1 = 0.85 for fc = " + value + " MPa ≤ " + limit + " MPa");
             break;
         }
         case Beta1Range::Above58: {
             const auto [value, limit] = comparedInputs(fc, kBeta1UpperBreak);
-            add(LineRole::Formula, "β1 = 0.65, as fc = " + value + " MPa > " + limit + " MPa");
+            add(LineRole::Formula, "β1 = 0.65 for fc = " + value + " MPa > " + limit + " MPa");
             break;
         }
         case Beta1Range::Between:
-            add(LineRole::Formula, "β1 = 0.85 − (((fc − 30) · 0.05) / 7), as 30 MPa < fc ≤ 58 MPa");
+            add(LineRole::Formula, "β1 = 0.85 − (((fc − 30) · 0.05) / 7) for 30 MPa < fc ≤ 58 MPa");
             add(LineRole::Numbers, "= 0.85 − (((" + in(fc) + " − 30) · 0.05) / 7)");
             break;
         }
@@ -292,7 +507,6 @@ private:
     }
 
     void stepTwo() {
-        step(2, "first estimate of the depth a, both groups of bars yielding");
         equation("a = ((As − A's) · fy) / K",
                  "((" + in(s_.As) + " − " + in(s_.AsPrime) + ") · " + in(s_.fy) + ") / " +
                      num(*w_.K),
@@ -301,17 +515,19 @@ private:
     }
 
     void stepThree() {
-        step(3, "limit depth for yield of the compression bars, and the balanced depth");
         equation("aLimComp = (β1 · (600 · d')) / (600 + fy)",
                  "(" + beta() + " · (600 · " + in(s_.dPrime) + ")) / (600 + " + in(s_.fy) + ")",
                  mm(*w_.aLimComp));
+        add(LineRole::Text, "aLimComp is the design's limit depth. By strain compatibility the "
+                            "compression bars yield where a ≥ (β1 · (600 · d')) / (600 − fy), "
+                            "which divides by 600 − fy, for fy below 600 MPa; at 600 MPa and "
+                            "above they cannot yield before the concrete crushes.");
         equation("aBal = (β1 · (600 · d)) / (600 + fy)",
                  "(" + beta() + " · (600 · " + in(s_.d) + ")) / (600 + " + in(s_.fy) + ")",
                  mm(*w_.aBal));
     }
 
     void stepFive() {
-        step(5, "compression bars not yielding: the depth solved from K a² + Bq a + Cq = 0");
         strainedBarsDepth(*w_.Bq5, *w_.Cq5, *w_.a5);
         equation("Cs = (600 · A's) · (1 − ((β1 · d') / a))",
                  "(600 · " + in(s_.AsPrime) + ") · (1 − ((" + beta() + " · " + in(s_.dPrime) +
@@ -319,70 +535,67 @@ private:
                  force(*w_.Cs5));
     }
 
-    void stepSeven(const AnalysisStep& ran) {
-        step(7, "over-reinforced: the depth solved with the tension bars not yielding; Cs stays");
+    void stepSeven() {
         equation("Bq = (A's · fy) + (600 · As)",
                  "(" + in(s_.AsPrime) + " · " + in(s_.fy) + ") + (600 · " + in(s_.As) + ")",
-                 fixedText(*w_.Bq7, 2, sep_) + " N");
+                 fixedText(*w_.Bq7, 0, sep_) + " N");
         equation("Cq = ((−600 · As) · β1) · d",
                  "((−600 · " + in(s_.As) + ") · " + beta() + ") · " + in(s_.d),
-                 fixedText(*w_.Cq7, 2, sep_) + " N·mm");
+                 fixedText(*w_.Cq7, 0, sep_) + " N·mm");
         equation(depthRoot(), depthRootNumbers(*w_.Bq7, *w_.Cq7), mm(*w_.a7));
-        conditionLine(ran);
     }
 
     void stepEight() {
         const double a = *w_.a;
         const double Cs = w_.applied(5) ? *w_.Cs5 : *w_.Cs2;
-        step(8, "concrete force and nominal moment, about the tension bars");
         equation("Cc = K · a", num(*w_.K) + " · " + num(a), force(*w_.Cc));
         equation("Mn = ((Cc · (d − (a / 2))) + (Cs · (d − d'))) / 10⁶",
-                 "((" + kN(*w_.Cc) + " kN · (" + in(s_.d) + " − (" + num(a) + " / 2)) mm) + (" +
-                     kN(Cs) + " kN · (" + in(s_.d) + " − " + in(s_.dPrime) + ") mm)) / 1000",
+                 "((" + N(*w_.Cc) + " · (" + in(s_.d) + " − (" + num(a) + " / 2))) + (" + N(Cs) +
+                     " · (" + in(s_.d) + " − " + in(s_.dPrime) + "))) / 10⁶",
                  moment(result_->Mn));
     }
 
-    void stepNine(const AnalysisStep& ran) {
-        step(9, "both groups of bars in tension and yielding: a fresh depth");
+    void stepNine() {
         equation("(A's + As) · fy", "(" + in(s_.AsPrime) + " + " + in(s_.As) + ") · " + in(s_.fy),
                  force(*w_.F9));
-        equation("a = ((A's + As) · fy) / K", kN(*w_.F9) + " kN / " + num(*w_.K) + " N/mm",
-                 mm(*w_.a9));
+        equation("a = ((A's + As) · fy) / K", N(*w_.F9) + " / " + num(*w_.K), mm(*w_.a9));
         equation("Mn = (((A's + As) · fy) · (d − (a / 2))) / 10⁶",
-                 "(" + kN(*w_.F9) + " kN · (" + in(s_.d) + " − (" + num(*w_.a9) +
-                     " / 2)) mm) / 1000",
+                 "(" + N(*w_.F9) + " · (" + in(s_.d) + " − (" + num(*w_.a9) + " / 2))) / 10⁶",
                  moment(*w_.Mn9));
-        conditionLine(ran);
     }
 
-    void stepTen(const AnalysisStep& ran) {
-        step(10, "only the tension bars yield: the depth solved again as in step 5");
+    void stepTen() {
         strainedBarsDepth(*w_.Bq10, *w_.Cq10, *w_.a10);
         equation("T = As · fy", in(s_.As) + " · " + in(s_.fy), force(*w_.T));
         equation("Ts = (600 · A's) · (((β1 · d') / a) − 1)",
                  "(600 · " + in(s_.AsPrime) + ") · (((" + beta() + " · " + in(s_.dPrime) + ") / " +
                      num(*w_.a10) + ") − 1)",
                  force(*w_.Ts));
+        if (*w_.Ts < 0) {
+            add(LineRole::Text, "Ts is negative, a compression: at this depth a > β1 · d', so "
+                                "the compression bars lie above the neutral axis.");
+        }
         equation("Mn = ((T · (d − (a / 2))) + (Ts · (d' − (a / 2)))) / 10⁶",
-                 "((" + kN(*w_.T) + " kN · (" + in(s_.d) + " − (" + num(*w_.a10) +
-                     " / 2)) mm) + (" + kN(*w_.Ts) + " kN · (" + in(s_.dPrime) + " − (" +
-                     num(*w_.a10) + " / 2)) mm)) / 1000",
+                 "((" + N(*w_.T) + " · (" + in(s_.d) + " − (" + num(*w_.a10) + " / 2))) + (" +
+                     N(*w_.Ts) + " · (" + in(s_.dPrime) + " − (" + num(*w_.a10) + " / 2)))) / 10⁶",
                  moment(result_->Mn));
-        conditionLine(ran);
     }
 
     const SectionParameters& s_;
     const AnalysisWorking& w_;
     const std::optional<AnalysisResult>& result_;
+    const StrainCheck* check_;
+    std::optional<Condition> condition_;
 };
 
 SheetSection inputsSection(const SheetInput& input, std::string_view separator) {
     SheetSection section = titled("Inputs", {});
     for (const SectionField& field : kExchangeOrder) {
         section.lines.push_back(
-            {LineRole::Text, text(field.symbol) + " = " +
-                                 inputText(input.section.*field.member, separator) + " " +
-                                 unitOf(field.label)});
+            {LineRole::Text, regional(text(field.symbol) + " = " +
+                                          inputText(input.section.*field.member, separator) + " " +
+                                          unitOf(field.label),
+                                      separator)});
     }
     return section;
 }
@@ -394,8 +607,8 @@ SheetSection diagramSection(const SheetInput& input, std::string_view separator)
                          true,
                          diagramGeometry(input.section, input.working, input.result,
                                          check ? std::optional<double>(check->c) : std::nullopt)};
-    for (std::string& line : diagramDescription(section.geometry, separator)) {
-        section.lines.push_back({LineRole::Text, std::move(line)});
+    for (const std::string& line : diagramDescription(section.geometry, separator)) {
+        section.lines.push_back({LineRole::Text, regional(line, separator)});
     }
     return section;
 }
@@ -407,21 +620,148 @@ SheetSection workingSection(const SheetInput& input, std::string_view separator)
     return titled("Working", Working(input, separator).lines());
 }
 
+// The result and, under it, every caution the engineer must see before reading on.
+class ResultLines : LineWriter {
+public:
+    ResultLines(const SheetInput& input, std::string_view separator)
+        : LineWriter(separator), input_(input),
+          check_(input.check ? std::get_if<StrainCheck>(&*input.check) : nullptr) {}
+
+    std::vector<SheetLine> lines() {
+        if (!input_.notice.empty()) {
+            lines_.push_back({LineRole::Failure, "No result: " + input_.notice + "."});
+            lines_.push_back({LineRole::Outcome, "Mn = --.--"});
+            return std::move(lines_);
+        }
+        if (!input_.result) {
+            lines_.push_back({LineRole::Failure, Working(input_, sep_).failure()});
+            lines_.push_back({LineRole::Outcome, "Mn = --.--"});
+        } else {
+            const Condition condition = input_.result->condition;
+            lines_.push_back({LineRole::Outcome, "Condition: " + text(conditionText(condition))});
+            nameNote(condition);
+            add(LineRole::Outcome, "Mn = " + moment(input_.result->Mn));
+            add(LineRole::Text, "Final depth of the stress block: a = " + mm(*input_.working.a));
+        }
+        cautions();
+        return std::move(lines_);
+    }
+
+private:
+    // What a condition's name says of the bars: the design's take, which the check may not
+    // share.
+    struct NameSays {
+        const char* words;
+        Take compressionBars; // NotYielding where the name says nothing of them
+        bool ofCompressionBars;
+        Take tensionBars;
+    };
+    static NameSays nameSays(Condition condition) {
+        switch (condition) {
+        case Condition::UnderReinforced:
+            return {"the tension bars as yielding", Take::NotYielding, false, Take::Yielding};
+        case Condition::OverReinforced:
+            return {"the tension bars as not yielding", Take::NotYielding, false,
+                    Take::NotYielding};
+        case Condition::BothYielding:
+            return {"both groups of bars as in tension and yielding", Take::YieldingInTension, true,
+                    Take::YieldingInTension};
+        case Condition::OneYields:
+            return {"both groups of bars as in tension, the tension bars yielding", Take::InTension,
+                    true, Take::YieldingInTension};
+        }
+        return {"", Take::NotYielding, false, Take::NotYielding};
+    }
+
+    // Where the check finds the bars otherwise than the condition's name says, one line: the
+    // name is the design's, and what the check finds.
+    void nameNote(Condition condition) {
+        if (check_ == nullptr) {
+            return;
+        }
+        const NameSays says = nameSays(condition);
+        std::vector<std::string> found;
+        if (says.ofCompressionBars && input_.section.AsPrime != 0 &&
+            !agrees(says.compressionBars, check_->compressionBars.regime, true)) {
+            found.push_back(findings(check_->compressionBars, true));
+        }
+        if (!agrees(says.tensionBars, check_->tensionBars.regime, false)) {
+            std::string tension = findings(check_->tensionBars, false);
+            if (!found.empty()) {
+                tension.replace(0, std::string("By strain compatibility the").size(), "and the");
+            }
+            found.push_back(tension);
+        }
+        if (found.empty()) {
+            return;
+        }
+        std::string line = "The name " + quoted(conditionText(condition)) +
+                           " is the design's: it takes " + says.words + ". ";
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            line += (i == 0 ? "" : ", ") + found[i];
+        }
+        add(LineRole::Text, line + ".");
+    }
+
+    void cautions() {
+        if (!input_.check) {
+            return;
+        }
+        std::vector<Caution> list;
+        addCautions(input_.section, input_.result, *input_.check, input_.demand, list);
+        for (const Caution& caution : list) {
+            add(LineRole::Caution, cautionText(caution));
+        }
+    }
+
+    std::string cautionText(const Caution& caution) const {
+        const SectionParameters& s = input_.section;
+        switch (caution.kind) {
+        case CautionKind::NotPhysical:
+            return "Caution: " +
+                   text(notApplicableText(caution.reason.value_or(CheckNotApplicable::NotFinite))) +
+                   ": this is not a real section; the design's Mn has no meaning.";
+        case CautionKind::AboveCheck:
+            return checkCautionText(caution.value, sep_);
+        case CautionKind::BelowMinimumSteel: {
+            const std::string below = "Caution: As = " + in(s.As) +
+                                      " mm² is below As,min = " + num(caution.value) +
+                                      " mm² (ACI 318-19 9.6.1.2)";
+            if (caution.AsRequired) {
+                return below + "; As,req = " + num(*caution.AsRequired) +
+                       " mm² for φMn = Mu, and As < 4/3 · As,req = " +
+                       num((4.0 / 3.0) * *caution.AsRequired) +
+                       " mm², so 9.6.1.3 does not waive the minimum.";
+            }
+            if (input_.demand) {
+                return below + ", and no As gives φMn = Mu.";
+            }
+            return below + ". 9.6.1.3 waives the minimum where As is at least 4/3 of the As the "
+                           "analysis requires; give Mu to check it.";
+        }
+        case CautionKind::NotTensionControlled: {
+            const DesignStrength strength = designStrengthOf(s, *check_);
+            const std::string epsT = fixedText(caution.value, 6, sep_);
+            const std::string which =
+                caution.strainClass == StrainClass::CompressionControlled
+                    ? "compression-controlled, εt = " + epsT +
+                          " ≤ εty = " + fixedText(strength.epsTy, 6, sep_)
+                    : "in the transition zone, εt = " + epsT +
+                          " < εty + 0.003 = " + fixedText(strength.epsTy + 0.003, 6, sep_);
+            return "Caution: the section is " + which +
+                   " (ACI 318-19 Table 21.2.2), φ = " + fixedText(strength.phi, 4, sep_) +
+                   "; the verdict asks a tension-controlled section.";
+        }
+        }
+        return {};
+    }
+
+    const SheetInput& input_;
+    const StrainCheck* check_;
+};
+
 SheetSection resultSection(const SheetInput& input, std::string_view separator) {
-    if (!input.notice.empty()) {
-        return titled("Result", {{LineRole::Failure, "No result: " + input.notice + "."},
-                                 {LineRole::Outcome, "Mn = --.--"}});
-    }
-    if (!input.result) {
-        return titled("Result", {{LineRole::Failure, Working(input, separator).failure()},
-                                 {LineRole::Outcome, "Mn = --.--"}});
-    }
-    return titled(
-        "Result",
-        {{LineRole::Outcome, "Condition: " + text(conditionText(input.result->condition))},
-         {LineRole::Outcome, "Mn = " + formatMoment(input.result->Mn, separator) + " kN-m"},
-         {LineRole::Text, "Final depth of the stress block: a = " +
-                              fixedText(*input.working.a, 2, separator) + " mm"}});
+    return titled("Result", ResultLines(input, separator).lines());
 }
 
 // Writes the check by strain compatibility in the sheet's way: formula, numbers, result.
@@ -449,13 +789,13 @@ public:
                  check_.compressionBars);
         barGroup("Tension bars As at d", "d", "As", "F", s_.d, check_.tensionBars);
         equation("Cc + F' + F",
-                 kN(check_.Cc) + " + " + kN(check_.compressionBars.force) + " + " +
-                     kN(check_.tensionBars.force),
-                 force(forceSum(check_)) + ", in balance");
+                 N(check_.Cc) + " + " + N(check_.compressionBars.force) + " + " +
+                     N(check_.tensionBars.force),
+                 force(forceSum(check_)) + ": in balance");
         equation("Mn check = ((Cc · (d − (a / 2))) + (F' · (d − d'))) / 10⁶",
-                 "((" + kN(check_.Cc) + " kN · (" + in(s_.d) + " − (" + num(check_.a) +
-                     " / 2)) mm) + (" + kN(check_.compressionBars.force) + " kN · (" + in(s_.d) +
-                     " − " + in(s_.dPrime) + ") mm)) / 1000",
+                 "((" + N(check_.Cc) + " · (" + in(s_.d) + " − (" + num(check_.a) + " / 2))) + (" +
+                     N(check_.compressionBars.force) + " · (" + in(s_.d) + " − " + in(s_.dPrime) +
+                     "))) / 10⁶",
                  moment(check_.Mn));
         add(LineRole::Outcome, "Mn check = " + moment(check_.Mn));
         comparison();
@@ -472,9 +812,9 @@ private:
         equation("ε = 0.003 · (c − " + depthName + ") / c",
                  "0.003 · (" + num(check_.c) + " − " + in(depth) + ") / " + num(check_.c),
                  fixedText(bars.strain, 6, sep_));
-        equation("fs = 200000 MPa · ε, within ±fy",
-                 "200000 · " + operand(fixedText(bars.strain, 6, sep_)) + ", within ±" + in(s_.fy),
-                 fixedText(bars.stress, 2, sep_) + " MPa");
+        equation("fs = 200000 MPa · ε within ±fy",
+                 "200000 · " + operand(fixedText(bars.strain, 6, sep_)) + " within ±" + in(s_.fy),
+                 stress(bars.stress));
         if (bars.inBlock) {
             equation(forceName + " = " + areaName + " · (fs − (0.85 · fc)), as " + depthName +
                          " ≤ a: the bars take the place of block concrete",
@@ -500,7 +840,9 @@ private:
                  formatMoment(result_->Mn, sep_) + " / " + formatMoment(check_.Mn, sep_),
                  fixedText(*ratio, 4, sep_));
         if (const auto above = checkCaution(result_->Mn, check_)) {
-            add(LineRole::Caution, checkCautionText(*above, sep_));
+            add(LineRole::Text, "The design's Mn is " + fixedText(*above, 1, sep_) +
+                                    " % above strain compatibility, more than 2 %: see the "
+                                    "caution under the result.");
             return;
         }
         const double percent = (*ratio - 1) * 100;
@@ -539,7 +881,9 @@ public:
           strength_(designStrengthOf(input.section, check)) {}
 
     std::vector<SheetLine> lines() {
-        add(LineRole::Text, "From the check's neutral axis c = " + mm(check_.c) +
+        add(LineRole::Text, "From the neutral axis of the check by strain compatibility (below), "
+                            "c = " +
+                                mm(check_.c) +
                                 ", whose β1 is that of ACI 318-19 Table 22.2.2.4.3 (the design "
                                 "keeps its own). The strain of the tension steel is taken at d: "
                                 "with several layers the extreme bars lie deeper and strain more, "
@@ -585,9 +929,12 @@ private:
                  "0.65 + ((0.25 · (" + epsT + " − " + epsTy + ")) / 0.003)", ratio(strength_.phi));
     }
 
+    // The minimum and its waiver; a caution it leads to stands under the result.
     void minimumSteel() {
-        equation("As,min = ((max(0.25 · √fc, 1.4) / fy) · b) · d (ACI 318-19 9.6.1.2)",
-                 "((max(0.25 · √" + in(s_.fc) + ", 1.4) / " + in(s_.fy) + ") · " + in(s_.b) +
+        // Where the comma is the decimal separator, a semicolon parts the arguments.
+        const std::string comma = sep_ == "," ? "; " : ", ";
+        equation("As,min = ((max(0.25 · √fc" + comma + "1.4) / fy) · b) · d (ACI 318-19 9.6.1.2)",
+                 "((max(0.25 · √" + in(s_.fc) + comma + "1.4) / " + in(s_.fy) + ") · " + in(s_.b) +
                      ") · " + in(s_.d),
                  num(strength_.AsMin) + " mm²");
         if (s_.As >= strength_.AsMin) {
@@ -595,29 +942,29 @@ private:
                                         num(strength_.AsMin) + " mm²: the minimum is met");
             return;
         }
-        add(LineRole::Decision, "As = " + in(s_.As) + " mm² < As,min = " + num(strength_.AsMin) +
-                                    " mm²: below the minimum");
+        const std::string below = "As = " + in(s_.As) + " mm² < As,min = " + num(strength_.AsMin) +
+                                  " mm²: below the minimum";
         if (!demand_) {
-            add(LineRole::Caution, "Caution: As is below As,min. ACI 318-19 9.6.1.3 waives the "
-                                   "minimum where As is at least 4/3 of the As the analysis "
-                                   "requires; give Mu to check it.");
+            add(LineRole::Decision, below + "; ACI 318-19 9.6.1.3 waives it where As is at least "
+                                            "4/3 of the As the analysis requires, which takes Mu");
             return;
         }
         const std::optional<double> required = requiredTensionSteel(s_, *demand_);
         if (!required) {
-            add(LineRole::Caution, "Caution: As is below As,min, and no As gives φMn = Mu.");
+            add(LineRole::Decision, below + ", and no As gives φMn = Mu");
             return;
         }
         const double waiving = (4.0 / 3.0) * *required;
+        add(LineRole::Decision, below);
         if (s_.As >= waiving) {
             add(LineRole::Decision, "As,req = " + num(*required) + " mm² for φMn = Mu; As = " +
                                         in(s_.As) + " mm² ≥ 4/3 · As,req = " + num(waiving) +
                                         " mm²: the minimum is waived (ACI 318-19 9.6.1.3)");
             return;
         }
-        add(LineRole::Caution, "Caution: As,req = " + num(*required) + " mm² for φMn = Mu; As = " +
-                                   in(s_.As) + " mm² < 4/3 · As,req = " + num(waiving) +
-                                   " mm², so 9.6.1.3 does not waive the minimum.");
+        add(LineRole::Decision, "As,req = " + num(*required) + " mm² for φMn = Mu; As = " +
+                                    in(s_.As) + " mm² < 4/3 · As,req = " + num(waiving) +
+                                    " mm²: 9.6.1.3 does not waive the minimum");
     }
 
     void verdict() {
@@ -662,30 +1009,39 @@ SheetSection strengthSection(const SheetInput& input, std::string_view separator
                   StrengthWorking(input, std::get<StrainCheck>(*input.check), separator).lines());
 }
 
-SheetSection assumptionsSection() {
-    return titled(
-        "Assumptions",
-        {{LineRole::Text, "Concrete: a uniform stress of 0.85 fc over the stress block of "
-                          "depth a = β1 c from the compression face (c: neutral axis)."},
-         {LineRole::Text, "Steel below yield: 600 MPa times the ratio of depths, 600 MPa "
-                          "being Es times the concrete's crushing strain (200000 MPa · "
-                          "0.003); both groups of bars yield at fy."},
-         {LineRole::Text, "β1 = 0.85 for fc ≤ 30 MPa; 0.85 − (((fc − 30) · 0.05) / 7) for "
-                          "30 MPa < fc ≤ 58 MPa; 0.65 for fc > 58 MPa."},
-         {LineRole::Text, "The limit depth for yield of the compression bars, aLimComp, "
-                          "divides by 600 + fy, as this program's analysis defines it."},
-         {LineRole::Text, "No strength reduction factor: Mn is the nominal moment."},
-         {LineRole::Text, "The check by strain compatibility, beside the analysis and not a "
-                          "step of it: plane sections; the concrete crushes at a strain of "
-                          "0.003; Es = 200000 MPa; the steel elastic-perfectly plastic at ±fy in "
-                          "tension and compression; 0.85 fc over a = β1 c with no cap on its "
-                          "depth, and none in tension; a bar group within the block (its depth "
-                          "≤ a) takes the place of 0.85 fc of block stress; c is the smallest "
-                          "depth at which the forces balance. A design's Mn above the check's is "
-                          "on the unsafe side; more than 2 % above, the sheet cautions."},
-         {LineRole::Text, "Depths in mm with 2 decimals, forces in kN with 2 decimals, K in "
-                          "N/mm, β1 and ratios with 4 decimals, strains with 6; each number "
-                          "is the analysis' or the check's own value, rounded for print only."}});
+SheetSection assumptionsSection(std::string_view separator) {
+    SheetSection section = titled("Assumptions", {});
+    for (const char* line : {
+             "Concrete: a uniform stress of 0.85 fc over the stress block of depth a = β1 c from "
+             "the compression face (c: neutral axis).",
+             "Steel below yield: 600 MPa times the ratio of depths, 600 MPa being Es times the "
+             "concrete's crushing strain (200000 MPa · 0.003); both groups of bars yield at fy.",
+             "β1 = 0.85 for fc ≤ 30 MPa; 0.85 − (((fc − 30) · 0.05) / 7) for 30 MPa < fc ≤ 58 "
+             "MPa; 0.65 for fc > 58 MPa.",
+             "aLimComp is the design's limit depth for yield of the compression bars, "
+             "(β1 · (600 · d')) / (600 + fy). Strain compatibility would divide by 600 − fy (for "
+             "fy below 600 MPa): the compression bars yield where c ≥ (600 · d') / (600 − fy). "
+             "Where the check finds the bars doing otherwise than the design takes, the working "
+             "says so at that step.",
+             "The condition texts are the design's own names for its four ways through the "
+             "steps; where the check finds the bars otherwise, the result says so.",
+             "No strength reduction factor in Mn: Mn is the nominal moment; φ is in the design "
+             "strength.",
+             "The check by strain compatibility, beside the analysis and not a step of it: plane "
+             "sections; the concrete crushes at a strain of 0.003; Es = 200000 MPa; the steel "
+             "elastic-perfectly plastic at ±fy in tension and compression; 0.85 fc over a = β1 c "
+             "with no cap on its depth, and none in tension; a bar group within the block (its "
+             "depth ≤ a) takes the place of 0.85 fc of block stress; c is the smallest depth at "
+             "which the forces balance. A design's Mn above the check's is on the unsafe side; "
+             "more than 2 % above, the sheet cautions.",
+             "Each formula in N and mm, its result in N and then in kN, moments in kN·m; depths "
+             "in mm with 2 decimals, forces to the newton and in kN with 2 decimals, K in N/mm, "
+             "β1 and ratios with 4 decimals, strains with 6; each number is the analysis' or the "
+             "check's own value, rounded for print only.",
+         }) {
+        section.lines.push_back({LineRole::Text, regional(line, separator)});
+    }
+    return section;
 }
 
 } // namespace
@@ -727,9 +1083,11 @@ Sheet sheetOf(const SheetInput& input, std::string header, std::string separator
     Sheet sheet{std::move(header), std::move(separator), {}, input.title};
     const std::string_view sep = sheet.separator;
     sheet.sections = {
-        titled(text(kTitle), {}),    inputsSection(input, sep), diagramSection(input, sep),
-        workingSection(input, sep),  resultSection(input, sep), checkSection(input, sep),
-        strengthSection(input, sep), assumptionsSection(),
+        // The result, its cautions and the design strength come first, under the inputs; the
+        // long working after them.
+        titled(text(kTitle), {}),    inputsSection(input, sep),  resultSection(input, sep),
+        strengthSection(input, sep), diagramSection(input, sep), workingSection(input, sep),
+        checkSection(input, sep),    assumptionsSection(sep),
     };
     return sheet;
 }

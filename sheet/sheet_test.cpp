@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,8 +44,8 @@ std::string words(const std::string& text) {
 
 class WorkedExampleSheet : public testing::TestWithParam<WorkedCase> {};
 
-// The depths the worked examples list, the branch the analysis took in words, the condition
-// and the moment through "00.00".
+// The depths the worked examples list, the way the design took in words, the condition and the
+// moment through "00.00"; the steps numbered as they ran, with no words of the program's own.
 TEST_P(WorkedExampleSheet, ShowsTheDepthBranchAndCondition) {
     const WorkedCase& example = GetParam();
     const std::string text = textOf(example.section);
@@ -53,20 +56,26 @@ TEST_P(WorkedExampleSheet, ShowsTheDepthBranchAndCondition) {
                   example.aHundredths % 100);
     EXPECT_TRUE(contains(text, std::string("Final depth of the stress block: ") + depth)) << text;
     char moment[64];
-    std::snprintf(moment, sizeof moment, "Mn = %02ld.%02ld kN-m", example.MnHundredths / 100,
+    std::snprintf(moment, sizeof moment, "Mn = %02ld.%02ld kN·m", example.MnHundredths / 100,
                   example.MnHundredths % 100);
     EXPECT_TRUE(contains(text, moment)) << text;
     EXPECT_TRUE(contains(text, "Condition: " + std::string(conditionText(example.condition))));
-    EXPECT_EQ(contains(text, "step 5 applies"), ran('5'));
-    EXPECT_EQ(contains(text, "step 5 does not apply"), !ran('5'));
-    EXPECT_EQ(contains(text, "Step 5:"), ran('5'));
-    EXPECT_EQ(contains(text, "step 7 applies"), ran('7'));
-    EXPECT_EQ(contains(text, "Step 8:"), ran('8'));
-    EXPECT_EQ(contains(text, "step 9 follows"), ran('9'));
-    EXPECT_EQ(contains(text, "Step 9:"), ran('9'));
-    EXPECT_EQ(contains(text, "step 10 applies"), ran('0'));
-    EXPECT_EQ(contains(text, "step 10 does not apply"), ran('9') && !ran('0'));
-    EXPECT_FALSE(contains(text, "No result"));
+    EXPECT_TRUE(contains(text, "The design's condition: \"" +
+                                   std::string(conditionText(example.condition)) + "\"\n"));
+    EXPECT_EQ(contains(text, "the design takes the compression bars as not yielding"), ran('5'));
+    EXPECT_EQ(contains(text, "the design takes the compression bars as yielding"), !ran('5'));
+    EXPECT_EQ(contains(text, "the design takes the section as over-reinforced"), ran('7'));
+    EXPECT_EQ(contains(text, "the design takes the tension bars as yielding\n"),
+              ran('8') && !ran('7'));
+    EXPECT_EQ(contains(text, "Step 7: concrete force and nominal moment"), ran('8'));
+    EXPECT_EQ(contains(text, "the design takes both groups of bars as in tension\n"), ran('9'));
+    EXPECT_EQ(contains(text, "Step 6: both groups of bars in tension and yielding"), ran('9'));
+    EXPECT_EQ(contains(text, "the design takes only the tension bars as yielding"), ran('0'));
+    EXPECT_EQ(contains(text, "and the moment of step 6 stands"), ran('9') && !ran('0'));
+    for (const char* internal : {"Test of step", "unless", "strictly", "does not apply", "applies",
+                                 "follows", "Step 8", "kN-m", "/ 1000", "No result"}) {
+        EXPECT_FALSE(contains(text, internal)) << internal << "\n" << text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheet, WorkedExampleSheet, testing::ValuesIn(kWorkedExamples),
@@ -74,19 +83,126 @@ INSTANTIATE_TEST_SUITE_P(Sheet, WorkedExampleSheet, testing::ValuesIn(kWorkedExa
                              return std::string(info.param.name);
                          });
 
-TEST(Sheet, StatesEachDecisionWithBothNumbers) {
-    const std::string example = textOf(recordOf({300, 50, 1000, 450, 2000, 400, 25}));
-    EXPECT_TRUE(contains(example, "a = 62.75 mm ≥ aLimComp = 25.50 mm, so the compression bars "
-                                  "yield; step 5 does not apply"))
-        << example;
-    EXPECT_TRUE(contains(example, "K = (0.85 · fc) · b"));
-    EXPECT_TRUE(contains(example, "= (0.85 · 25) · 300"));
-    EXPECT_TRUE(contains(example, "= 6375.00 N/mm"));
-    EXPECT_TRUE(contains(example, "= 0.8500"));
-    // Over-reinforced only through the strained bars: 118.04 against 115.91, then 101.24.
-    const std::string over = textOf(recordOf({400, 80, 2250, 250, 2750, 500, 20}));
-    EXPECT_TRUE(contains(over, "a = 118.04 mm > aBal = 115.91 mm")) << over;
-    EXPECT_TRUE(contains(over, "= 101.24 mm"));
+// Whether the lines stand in the text, whole and in this order.
+testing::AssertionResult holdsInOrder(const std::string& text,
+                                      const std::vector<std::string>& lines) {
+    std::size_t from = 0;
+    for (const std::string& line : lines) {
+        const std::size_t at = text.find("\n" + line + "\n", from);
+        if (at == std::string::npos) {
+            return testing::AssertionFailure() << "missing or out of order:\n"
+                                               << line << "\nin\n"
+                                               << text;
+        }
+        from = at + line.size() + 1;
+    }
+    return testing::AssertionSuccess();
+}
+
+// The worked examples' sheets where the wording says what the design takes and what the check
+// finds, and where each formula's numbers are in N and mm: line by line.
+TEST(Sheet, SeparatesWhatTheDesignTakesFromWhatTheCheckFinds) {
+    struct Case {
+        std::size_t example;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {0,
+         {"  Cs = A's · fy",
+          "      = 600 · 400",
+          "      = 240000 N = 240.00 kN",
+          "Step 3: the design's limit depth aLimComp for the compression bars, and the balanced "
+          "depth aBal",
+          "  aLimComp is the design's limit depth. By strain compatibility the compression bars "
+          "yield where a ≥ (β1 · (600 · d')) / (600 − fy), which divides by 600 − fy, for fy "
+          "below 600 MPa; at 600 MPa and above they cannot yield before the concrete crushes.",
+          "Step 4: the compression bars, by the design's limit depth",
+          "a = 87.84 mm ≥ aLimComp = 25.50 mm: the design takes the compression bars as "
+          "yielding; Cs = A's · fy stands",
+          "  By strain compatibility the compression bars are elastic in compression, fs' = "
+          "334.42 MPa.",
+          "Step 5: the depth of the block against the compression bars",
+          "a = 87.84 mm > d' = 50.00 mm: the block reaches below the compression bars; the "
+          "design takes them in compression",
+          "Step 6: the depth of the block against the balanced depth",
+          "a = 87.84 mm ≤ aBal = 255.00 mm: the design takes the tension bars as yielding",
+          "  The design's condition: \"Under-Reinforced Section\"",
+          "Step 7: concrete force and nominal moment, about the tension bars",
+          "      = 560000 N = 560.00 kN",
+          "  Mn = ((Cc · (d − (a / 2))) + (Cs · (d − d'))) / 10⁶",
+          "      = ((560000 · (500 − (87.84 / 2))) + (240000 · (500 − 50))) / 10⁶",
+          "      = 363.40 kN·m",
+          "  Cc + F' + F",
+          "      = 612099 + 187901 + (−800000)",
+          "      = 0 N = 0.00 kN: in balance",
+          "      = ((612099 · (500 − (96.02 / 2))) + (187901 · (500 − 50))) / 10⁶",
+          "  Mn check = 361.22 kN·m"}},
+        {1,
+         {"a = 25.10 mm < aLimComp = 30.60 mm: the design takes the compression bars as not "
+          "yielding and solves the depth again from K a² + Bq a + Cq = 0",
+          "      = 40000 N", "      = −30600000 N·mm",
+          "      = ((−40000) + √((40000²) − ((4 · 6375.00) · (−30600000)))) / (2 · 6375.00)",
+          "      = 137874 N = 137.87 kN"}},
+        {3,
+         {"a = 118.04 mm > aBal = 115.91 mm: the design takes the section as over-reinforced, "
+          "the tension bars not yielding, and solves the depth again; Cs stays as it is",
+          "      = 101.24 mm", "  The design's condition: \"Over-Reinforced - WARNING !\""}},
+        // The design's strained compression bars carry a tension beyond fy; the check finds
+        // them yielding.
+        {4,
+         {"a = 4.71 mm < aLimComp = 36.43 mm: the design takes the compression bars as not "
+          "yielding and solves the depth again from K a² + Bq a + Cq = 0",
+          "      = −142136 N = −142.14 kN",
+          "  By strain compatibility the compression bars are yielding in tension, fs' = "
+          "−240.00 MPa.",
+          "a = 23.35 mm ≤ d' = 60.00 mm: the block stays above the compression bars; the design "
+          "takes both groups of bars as in tension",
+          "Step 6: both groups of bars in tension and yielding: a fresh depth",
+          "      = 144000 N = 144.00 kN", "  a = ((A's + As) · fy) / K",
+          "      = 144000 / 10200.00", "      = (144000 · (450 − (14.12 / 2))) / 10⁶",
+          "      = 63.78 kN·m", "Step 7: the fresh depth against the compression bars",
+          "a = 14.12 mm ≤ d' = 60.00 mm: the fresh block stays above the compression bars; the "
+          "design takes both groups of bars as in tension and yielding, and the moment of step 6 "
+          "stands",
+          "  The design's condition: \"Both rebar in tension & yielding!\""}},
+        // Under "Both rebar in tension ..." the top bars are in compression: the result says
+        // the name is the design's, and the working where the design takes it otherwise.
+        {5,
+         {"  Condition: Both rebar in tension, one yields!",
+          "  The name \"Both rebar in tension, one yields!\" is the design's: it takes both "
+          "groups of bars as in tension, the tension bars yielding. By strain compatibility the "
+          "compression bars are elastic in compression, fs' = 146.31 MPa.",
+          "  Mn = 222.54 kN·m",
+          "a = 50.20 mm ≥ aLimComp = 30.60 mm: the design takes the compression bars as "
+          "yielding; Cs = A's · fy stands",
+          "  By strain compatibility the compression bars are elastic in compression, fs' = "
+          "146.31 MPa.",
+          "a = 50.20 mm ≤ d' = 60.00 mm: the block stays above the compression bars; the design "
+          "takes both groups of bars as in tension",
+          "  By strain compatibility the compression bars are elastic in compression, fs' = "
+          "146.31 MPa, as above.",
+          "a = 100.39 mm > d' = 60.00 mm: the fresh block reaches below the compression bars; "
+          "the design takes only the tension bars as yielding and solves the depth again",
+          "      = −55977 N = −55.98 kN",
+          "  Ts is negative, a compression: at this depth a > β1 · d', so the compression bars "
+          "lie above the neutral axis.",
+          "      = ((480000 · (500 − (66.51 / 2))) + ((−55977) · (60 − (66.51 / 2)))) / 10⁶",
+          "  The design's condition: \"Both rebar in tension, one yields!\""}},
+        {6,
+         {"  β1 = 0.85 − (((fc − 30) · 0.05) / 7) for 30 MPa < fc ≤ 58 MPa",
+          "      = 0.85 − (((40 − 30) · 0.05) / 7)", "      = 0.7786"}},
+    };
+    for (const Case& c : cases) {
+        const WorkedCase& example = kWorkedExamples.at(c.example);
+        SCOPED_TRACE(example.name);
+        EXPECT_TRUE(holdsInOrder(textOf(example.section), c.lines));
+    }
+    // The name's note only where the check contradicts it: the bars of every other example do
+    // what their condition's name says.
+    for (std::size_t i = 0; i < kWorkedExamples.size(); ++i) {
+        EXPECT_EQ(contains(textOf(kWorkedExamples[i].section), "is the design's: it takes"), i == 5)
+            << kWorkedExamples[i].name;
+    }
 }
 
 TEST(Sheet, PrintsMoreDigitsWhereTwoDecimalsHideADifference) {
@@ -119,6 +235,41 @@ TEST(Sheet, UsesTheRegionalSeparatorForEveryNumber) {
         EXPECT_TRUE(contains(text, line)) << text;
     }
     EXPECT_FALSE(contains(text, "6502.50"));
+    // The constants too, in formulas and numbers alike; a semicolon parts max's arguments.
+    for (const std::string line : {"\n  K = (0,85 · fc) · b\n      = (0,85 · 25,5) · 300\n",
+                                   "\n      = ((max(0,25 · √25,5; 1,4) / 400) · 300) · 450\n",
+                                   "\n      = 0,003 · (", "\n      = (0,003 · (450 − "}) {
+        EXPECT_TRUE(contains(text, line)) << line << text;
+    }
+}
+
+// Every number of every worked example's sheet with the regional separator, constants
+// included, but for the clause numbers of the code; one minus sign, and kN·m throughout.
+TEST(Sheet, WritesEveryNumberOneWay) {
+    const std::regex pointed("[0-9][.][0-9]");
+    const std::regex hyphenMinus("-[0-9]");
+    for (const WorkedCase& example : kWorkedExamples) {
+        for (const std::string separator : {",", "٫"}) {
+            SheetInput input = sheetInputOf(example.section);
+            input.demand = 50; // the verdict's lines too
+            std::string text = sheetText(sheetOf(input, "header", separator));
+            for (const std::string clause :
+                 {"22.2.2.4.3", "21.2.2", "9.6.1.2", "9.6.1.3", "ACI 318-19"}) {
+                for (std::size_t at; (at = text.find(clause)) != std::string::npos;) {
+                    text.erase(at, clause.size());
+                }
+            }
+            std::smatch found;
+            EXPECT_FALSE(std::regex_search(text, found, pointed))
+                << example.name << ": " << found.str() << "\n"
+                << text;
+            EXPECT_FALSE(std::regex_search(text, found, hyphenMinus))
+                << example.name << ": " << found.str() << "\n"
+                << text;
+            EXPECT_FALSE(contains(text, "kN-m")) << text;
+            EXPECT_TRUE(contains(text, "−")) << text;
+        }
+    }
 }
 
 TEST(Sheet, SaysAtWhichStepAndWhyThereIsNoResult) {
@@ -126,18 +277,18 @@ TEST(Sheet, SaysAtWhichStepAndWhyThereIsNoResult) {
         {{0, 50, 1000, 450, 2000, 400, 25},
          "No result: step 2 divides by K, which is zero: b and fc must not be zero."},
         {{300, 50, 1000, 450, 2000, -600, 25},
-         "No result: step 3 divides by 600 + fy, which is zero: fy must not be -600."},
+         "No result: step 3 divides by 600 + fy, which is zero: fy must not be −600."},
         {{300, 50, 0, 450, 0, 400, 25},
-         "No result: step 5 divides by the depth a it has solved, which is zero."},
+         "No result: step 4 divides by the depth a it has solved, which is zero."},
         {{300, 50, 1000, 450, 2000, 400, NAN}, "No result: an input is infinite or not a number."},
         // K underflows, though neither b nor fc is zero.
         {{1e-200, 50, 1000, 450, 2000, 400, 1e-200},
          "No result: step 2 divides by K, which is zero: b and fc must not be zero."},
         // d' zero and equal bar areas: step 10 solves a depth of zero.
         {{300, 0, 1000, 500, 1000, 400, 25},
-         "No result: step 10 divides by the depth a it has solved, which is zero."},
+         "No result: step 7 divides by the depth a it has solved, which is zero."},
         {{300, 50, 400, 500, 600, 400, -25},
-         "No result: step 5 takes the square root of Bq² − ((4 · K) · Cq), which is negative."},
+         "No result: step 4 takes the square root of Bq² − ((4 · K) · Cq), which is negative."},
         // A value out of range comes first in its step, before the zero divisor.
         {{0, 50, -1e308, 500, 1e308, 10, 25},
          "No result: step 2 gives a value beyond the range of a double."},
@@ -162,9 +313,11 @@ TEST(Sheet, SaysAtWhichStepAndWhyThereIsNoResult) {
     EXPECT_FALSE(contains(notice, "Step 1:"));
 }
 
-// The working section names the steps and tests as the analysis' working records them, in
-// order, and, where there is no result, up to the test of the failed step.
-TEST(Sheet, ShowsTheStepsAndTestsTheWorkingRecords) {
+// The working numbers the steps of the analysis that ran 1, 2, 3, ... in the order they ran, each
+// test under the step it opens, and, where there is no result, goes up to the test of the failed
+// step (a failed step without a test is not shown); the step that only presets the condition is
+// none of the sheet's.
+TEST(Sheet, NumbersTheStepsThatRanInOrder) {
     std::vector<SectionParameters> sections;
     for (const WorkedCase& example : kWorkedExamples) {
         sections.push_back(example.section);
@@ -184,28 +337,35 @@ TEST(Sheet, ShowsTheStepsAndTestsTheWorkingRecords) {
         // With a result, no step stops the list.
         const int stop =
             input.result ? std::numeric_limits<int>::max() : input.working.failedStep.value_or(0);
+        int shownSteps = 0;
         for (const AnalysisStep& step : input.working.steps()) {
             if (step.number > stop) {
                 break;
             }
+            if (step.number == 4) {
+                continue;
+            }
+            if (step.number == stop && !step.test) {
+                break;
+            }
+            expected.push_back("Step " + std::to_string(++shownSteps));
             if (step.test) {
-                expected.push_back("Test of step " + std::to_string(step.number));
+                expected.push_back("a = ");
             }
             if (step.number == stop) {
                 break;
             }
-            if (step.applied && step.number != 6) {
-                expected.push_back("Step " + std::to_string(step.number));
-            }
         }
         std::vector<std::string> shown;
         for (const SheetSection& part : sheetOf(input, "header", ".").sections) {
-            if (part.title == "Design strength (ACI 318-19)") {
-                continue; // the code's decisions, not the analysis'
+            if (part.title != "Working") {
+                continue; // the code's decisions are the design strength's, not the analysis'
             }
             for (const SheetLine& line : part.lines) {
-                if (line.role == LineRole::Step || line.role == LineRole::Decision) {
+                if (line.role == LineRole::Step) {
                     shown.push_back(line.text.substr(0, line.text.find(':')));
+                } else if (line.role == LineRole::Decision) {
+                    shown.push_back(line.text.substr(0, 4));
                 }
             }
         }
@@ -216,15 +376,15 @@ TEST(Sheet, ShowsTheStepsAndTestsTheWorkingRecords) {
 // The rule of β1 the analysis applied, with the strength against its break where one applies.
 TEST(Sheet, StatesTheRuleOfBeta1ThatApplied) {
     const std::vector<std::pair<double, std::vector<std::string>>> cases{
-        {25, {"β1 = 0.85, as fc = 25 MPa ≤ 30 MPa"}},
-        {30, {"β1 = 0.85, as fc = 30 MPa ≤ 30 MPa"}},
+        {25, {"β1 = 0.85 for fc = 25 MPa ≤ 30 MPa"}},
+        {30, {"β1 = 0.85 for fc = 30 MPa ≤ 30 MPa"}},
         {40,
-         {"β1 = 0.85 − (((fc − 30) · 0.05) / 7), as 30 MPa < fc ≤ 58 MPa",
+         {"β1 = 0.85 − (((fc − 30) · 0.05) / 7) for 30 MPa < fc ≤ 58 MPa",
           "= 0.85 − (((40 − 30) · 0.05) / 7)", "= 0.7786"}},
-        {58, {"β1 = 0.85 − (((fc − 30) · 0.05) / 7), as 30 MPa < fc ≤ 58 MPa", "= 0.6500"}},
+        {58, {"β1 = 0.85 − (((fc − 30) · 0.05) / 7) for 30 MPa < fc ≤ 58 MPa", "= 0.6500"}},
         {std::nextafter(58.0, 59.0),
-         {"β1 = 0.65, as fc = 58.00000000000001 MPa > 58.00000000000000 MPa"}},
-        {70, {"β1 = 0.65, as fc = 70 MPa > 58 MPa", "= 0.6500"}},
+         {"β1 = 0.65 for fc = 58.00000000000001 MPa > 58.00000000000000 MPa"}},
+        {70, {"β1 = 0.65 for fc = 70 MPa > 58 MPa", "= 0.6500"}},
     };
     for (const auto& [fc, lines] : cases) {
         const std::string text = textOf(recordOf({300, 50, 600, 500, 2000, 400, fc}));
@@ -234,8 +394,66 @@ TEST(Sheet, StatesTheRuleOfBeta1ThatApplied) {
     }
 }
 
-// The section of the check after the result: its moment to two decimals for every worked
-// example, the ratio, and the caution where the design's Mn is more than 2 % above the check.
+// The result with its cautions and the design strength come right after the inputs, before the
+// long working; every caution stands under the result, none a page later.
+TEST(Sheet, PutsTheResultItsCautionsAndTheDesignStrengthFirst) {
+    const std::vector<std::string> order{
+        "Nominal moment of a doubly reinforced rectangular section",
+        "Inputs",
+        "Result",
+        "Design strength (ACI 318-19)",
+        "Diagram of the forces",
+        "Working",
+        "Check by strain compatibility",
+        "Assumptions"};
+    struct Case {
+        std::size_t example;
+        std::optional<double> Mu;
+        std::vector<std::string> cautions;
+    };
+    const std::vector<Case> cases{
+        {0, {}, {}},
+        {2,
+         {},
+         {"Caution: the section is compression-controlled, εt = 0.001647 ≤ εty = 0.002000 (ACI "
+          "318-19 Table 21.2.2), φ = 0.6500; the verdict asks a tension-controlled section."}},
+        {4,
+         {},
+         {"Caution: the design's Mn is 41.5 % above strain compatibility; see the assumptions.",
+          "Caution: As = 400 mm² is below As,min = 1050.00 mm² (ACI 318-19 9.6.1.2). 9.6.1.3 "
+          "waives the minimum where As is at least 4/3 of the As the analysis requires; give Mu "
+          "to check it."}},
+        {7,
+         80.0,
+         {"Caution: As = 500 mm² is below As,min = 525.00 mm² (ACI 318-19 9.6.1.2); As,req = "
+          "457.58 mm² for φMn = Mu, and As < 4/3 · As,req = 610.11 mm², so 9.6.1.3 does not "
+          "waive the minimum."}},
+        {7, 20.0, {}}, // the minimum waived
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kWorkedExamples.at(c.example).name);
+        SheetInput input = sheetInputOf(kWorkedExamples.at(c.example).section);
+        input.demand = c.Mu;
+        const Sheet sheet = sheetOf(input, "header", ".");
+        std::vector<std::string> titles;
+        std::vector<std::string> cautions;
+        for (const SheetSection& part : sheet.sections) {
+            titles.push_back(part.title);
+            for (const SheetLine& line : part.lines) {
+                if (line.role == LineRole::Caution) {
+                    EXPECT_EQ(part.title, "Result") << line.text;
+                    cautions.push_back(line.text);
+                }
+            }
+        }
+        EXPECT_EQ(titles, order);
+        EXPECT_EQ(cautions, c.cautions) << sheetText(sheet);
+    }
+}
+
+// The section of the check after the working: its moment to two decimals for every worked
+// example and the ratio; the caution where the design's Mn is more than 2 % above the check
+// stands under the result, and the check refers to it.
 TEST(SheetCheck, GivesTheChecksMomentAndCautionsWhereTheDesignIsWellAbove) {
     struct Case {
         std::size_t example;
@@ -250,8 +468,8 @@ TEST(SheetCheck, GivesTheChecksMomentAndCautionsWhereTheDesignIsWellAbove) {
         {2, "736.87", "The design's Mn is 0.7 % above strain compatibility"},
         {3, "243.23", "The design's Mn is 3.6 % below strain compatibility: no caution."},
         {4, "45.06",
-         "Caution: the design's Mn is 41.5 % above strain compatibility; see the "
-         "assumptions."},
+         "The design's Mn is 41.5 % above strain compatibility, more than 2 %: see the caution "
+         "under the result."},
         {5, "222.50", "The design's Mn is 0.0 % above strain compatibility"},
         {6, "371.50", "The design's Mn is 0.3 % above strain compatibility"},
         {7, "96.86", "The design's Mn is 0.0 % above strain compatibility"},
@@ -262,23 +480,25 @@ TEST(SheetCheck, GivesTheChecksMomentAndCautionsWhereTheDesignIsWellAbove) {
         const std::string text = textOf(example.section);
         const std::size_t at = text.find("\nCheck by strain compatibility\n");
         ASSERT_NE(at, std::string::npos) << text;
-        EXPECT_LT(text.find("\nResult\n"), at);
-        EXPECT_LT(at, text.find("\nAssumptions\n"));
-        const std::size_t strength = text.find("\nDesign strength (ACI 318-19)\n");
-        ASSERT_NE(strength, std::string::npos);
-        const std::string check = text.substr(at, strength - at);
-        EXPECT_TRUE(contains(check, "  Mn check = " + c.checkMoment + " kN-m\n")) << check;
+        const std::size_t assumptions = text.find("\nAssumptions\n");
+        ASSERT_LT(at, assumptions);
+        const std::string check = text.substr(at, assumptions - at);
+        EXPECT_TRUE(contains(check, "  Mn check = " + c.checkMoment + " kN·m\n")) << check;
         EXPECT_TRUE(contains(check, c.verdict)) << check;
-        EXPECT_EQ(contains(check, "Caution"), c.example == 4);
+        EXPECT_FALSE(contains(check, "Caution"));
+        const std::string result = text.substr(0, text.find("\nDesign strength (ACI 318-19)\n"));
+        EXPECT_EQ(contains(result, "\n  Caution: the design's Mn is 41.5 % above strain "
+                                   "compatibility; see the assumptions.\n"),
+                  c.example == 4);
     }
     // Example 5: each bar group's strain, stress and what it is doing, and the ratio.
     const std::string both = textOf(kWorkedExamples.at(4).section);
     for (const std::string line :
          {"  c, the smallest depth at which Cc + F' + F = 0\n      = 16.89 mm\n",
           "  Compression bars A's at d' = 60.00 mm: yielding in tension\n",
-          "      = 0.003 · (16.89 − 60) / 16.89\n      = -0.007655\n",
-          "  Tension bars As at d = 450.00 mm: yielding in tension\n", "      = -240.00 MPa\n",
-          "      = 144.00 + (-48.00) + (-96.00)\n      = 0.00 kN, in balance\n",
+          "      = 0.003 · (16.89 − 60) / 16.89\n      = −0.007655\n",
+          "  Tension bars As at d = 450.00 mm: yielding in tension\n", "      = −240.00 MPa\n",
+          "      = 144000 + (−48000) + (−96000)\n      = 0 N = 0.00 kN: in balance\n",
           "  Mn / Mn check\n      = 63.78 / 45.06\n      = 1.4154\n",
           // The check's beta1 is the code's, and the sheet says the design's differs.
           "  β1 = 0.8357 by ACI 318-19 Table 22.2.2.4.3 for fc = 30 MPa; the design keeps its "
@@ -310,18 +530,20 @@ TEST(SheetCheck, SaysWhyThereIsNoCheckAndUsesTheRegionalSeparator) {
     EXPECT_TRUE(contains(notice, "No check: b (mm): value out of range."));
 
     const std::string comma = textOf(kWorkedExamples.at(4).section, ",");
-    EXPECT_TRUE(contains(comma, "Mn check = 45,06 kN-m")) << comma;
+    EXPECT_TRUE(contains(comma, "Mn check = 45,06 kN·m")) << comma;
     EXPECT_TRUE(contains(comma, "= 1,4154"));
     EXPECT_TRUE(contains(comma, "is 41,5 % above strain compatibility"));
-    EXPECT_TRUE(contains(comma, "-0,007655"));
+    EXPECT_TRUE(contains(comma, "−0,007655"));
 }
 
 // The check's neutral axis is drawn and named beside the design's.
 TEST(Diagram, ShowsTheChecksNeutralAxis) {
     const SheetInput input = sheetInputOf(kWorkedExamples.at(0).section);
     const Sheet sheet = sheetOf(input, "header", ".");
-    const SheetSection& diagram = sheet.sections.at(2);
-    ASSERT_TRUE(diagram.diagram);
+    const auto drawn = std::find_if(sheet.sections.begin(), sheet.sections.end(),
+                                    [](const SheetSection& part) { return part.diagram; });
+    ASSERT_NE(drawn, sheet.sections.end());
+    const SheetSection& diagram = *drawn;
     ASSERT_TRUE(diagram.geometry.has_value());
     const double c = std::get<StrainCheck>(*input.check).c;
     EXPECT_EQ(diagram.geometry->checkC, c);
