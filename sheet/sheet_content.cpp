@@ -518,10 +518,10 @@ private:
         equation("aLimComp = (β1 · (600 · d')) / (600 + fy)",
                  "(" + beta() + " · (600 · " + in(s_.dPrime) + ")) / (600 + " + in(s_.fy) + ")",
                  mm(*w_.aLimComp));
-        add(LineRole::Text, "aLimComp is the design's limit depth. By strain compatibility the "
-                            "compression bars yield where a ≥ (β1 · (600 · d')) / (600 − fy), "
-                            "which divides by 600 − fy, for fy below 600 MPa; at 600 MPa and "
-                            "above they cannot yield before the concrete crushes.");
+        add(LineRole::Text, "aLimComp is the design's limit depth. Strain compatibility would "
+                            "divide by 600 − fy (for fy below 600 MPa): the compression bars "
+                            "yield where a ≥ (β1 · (600 · d')) / (600 − fy); with fy of 600 MPa "
+                            "or more they cannot yield before the concrete crushes.");
         equation("aBal = (β1 · (600 · d)) / (600 + fy)",
                  "(" + beta() + " · (600 · " + in(s_.d) + ")) / (600 + " + in(s_.fy) + ")",
                  mm(*w_.aBal));

@@ -113,9 +113,9 @@ TEST(Sheet, SeparatesWhatTheDesignTakesFromWhatTheCheckFinds) {
           "      = 240000 N = 240.00 kN",
           "Step 3: the design's limit depth aLimComp for the compression bars, and the balanced "
           "depth aBal",
-          "  aLimComp is the design's limit depth. By strain compatibility the compression bars "
-          "yield where a ≥ (β1 · (600 · d')) / (600 − fy), which divides by 600 − fy, for fy "
-          "below 600 MPa; at 600 MPa and above they cannot yield before the concrete crushes.",
+          "  aLimComp is the design's limit depth. Strain compatibility would divide by 600 − fy "
+          "(for fy below 600 MPa): the compression bars yield where a ≥ (β1 · (600 · d')) / (600 "
+          "− fy); with fy of 600 MPa or more they cannot yield before the concrete crushes.",
           "Step 4: the compression bars, by the design's limit depth",
           "a = 87.84 mm ≥ aLimComp = 25.50 mm: the design takes the compression bars as "
           "yielding; Cs = A's · fy stands",
