@@ -323,7 +323,8 @@ private:
             title = "concrete force and nominal moment, about the tension bars";
             break;
         case 9:
-            title = "both groups of bars in tension and yielding: a fresh depth";
+            title = "a fresh depth, the design taking both groups of bars as in tension and "
+                    "yielding";
             break;
         case 10:
             title = "the fresh depth against the compression bars";
@@ -573,7 +574,7 @@ private:
                  force(*w_.Ts));
         if (*w_.Ts < 0) {
             add(LineRole::Text, "Ts is negative, a compression: at this depth a > β1 · d', so "
-                                "the compression bars lie above the neutral axis.");
+                                "the compression bars lie above the design's neutral axis.");
         }
         equation("Mn = ((T · (d − (a / 2))) + (Ts · (d' − (a / 2)))) / 10⁶",
                  "((" + N(*w_.T) + " · (" + in(s_.d) + " − (" + num(*w_.a10) + " / 2))) + (" +

@@ -69,7 +69,9 @@ TEST_P(WorkedExampleSheet, ShowsTheDepthBranchAndCondition) {
               ran('8') && !ran('7'));
     EXPECT_EQ(contains(text, "Step 7: concrete force and nominal moment"), ran('8'));
     EXPECT_EQ(contains(text, "the design takes both groups of bars as in tension\n"), ran('9'));
-    EXPECT_EQ(contains(text, "Step 6: both groups of bars in tension and yielding"), ran('9'));
+    EXPECT_EQ(contains(text, "Step 6: a fresh depth, the design taking both groups of bars as in "
+                             "tension and yielding"),
+              ran('9'));
     EXPECT_EQ(contains(text, "the design takes only the tension bars as yielding"), ran('0'));
     EXPECT_EQ(contains(text, "and the moment of step 6 stands"), ran('9') && !ran('0'));
     for (const char* internal : {"Test of step", "unless", "strictly", "does not apply", "applies",
@@ -157,7 +159,7 @@ TEST(Sheet, SeparatesWhatTheDesignTakesFromWhatTheCheckFinds) {
           "−240.00 MPa.",
           "a = 23.35 mm ≤ d' = 60.00 mm: the block stays above the compression bars; the design "
           "takes both groups of bars as in tension",
-          "Step 6: both groups of bars in tension and yielding: a fresh depth",
+          "Step 6: a fresh depth, the design taking both groups of bars as in tension and yielding",
           "      = 144000 N = 144.00 kN", "  a = ((A's + As) · fy) / K",
           "      = 144000 / 10200.00", "      = (144000 · (450 − (14.12 / 2))) / 10⁶",
           "      = 63.78 kN·m", "Step 7: the fresh depth against the compression bars",
@@ -185,7 +187,7 @@ TEST(Sheet, SeparatesWhatTheDesignTakesFromWhatTheCheckFinds) {
           "the design takes only the tension bars as yielding and solves the depth again",
           "      = −55977 N = −55.98 kN",
           "  Ts is negative, a compression: at this depth a > β1 · d', so the compression bars "
-          "lie above the neutral axis.",
+          "lie above the design's neutral axis.",
           "      = ((480000 · (500 − (66.51 / 2))) + ((−55977) · (60 − (66.51 / 2)))) / 10⁶",
           "  The design's condition: \"Both rebar in tension, one yields!\""}},
         {6,
