@@ -392,8 +392,7 @@ SheetSection diagramSection(const SheetInput& input, std::string_view separator)
     SheetSection section{"Diagram of the forces",
                          {},
                          true,
-                         diagramGeometry(input.section, input.working, input.result,
-                                         check ? std::optional<double>(check->c) : std::nullopt)};
+                         diagramGeometry(input.section, input.working, input.result, check)};
     for (std::string& line : diagramDescription(section.geometry, separator)) {
         section.lines.push_back({LineRole::Text, std::move(line)});
     }
