@@ -162,6 +162,21 @@ private:
     std::vector<QRectF> keepOuts_;
 };
 
+// Texts one above another in a column of their own, kept in their order and 2 px apart: each
+// pushed down below the one before it, then all pulled up where the last would pass the foot.
+std::vector<double> stacked(std::vector<double> tops, const std::vector<double>& heights,
+                            double top, double bottom) {
+    constexpr double apart = 2;
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        tops[i] = std::max(tops[i], i == 0 ? top : tops[i - 1] + heights[i - 1] + apart);
+    }
+    for (std::size_t i = tops.size(); i-- > 0;) {
+        tops[i] = std::min(tops[i], i + 1 == tops.size() ? bottom - heights[i]
+                                                         : tops[i + 1] - heights[i] - apart);
+    }
+    return tops;
+}
+
 // A little wider than the font's advance, for glyphs that overhang it.
 constexpr double kTextPad = 1;
 
@@ -617,10 +632,19 @@ DiagramLayout diagramLayout(const DiagramGeometry& g, const QRectF& area,
 
     std::stable_sort(levels.begin(), levels.end(),
                      [](const Level& x, const Level& y) { return x.depth < y.depth; });
+    std::vector<double> nameTops;
     for (const Level& named : levels) {
+        nameTops.push_back(level(named.depth) - lineHeight / 2);
+    }
+    nameTops = stacked(nameTops, std::vector<double>(levels.size(), lineHeight), area.top(),
+                       area.bottom());
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const Level& named = levels[i];
         const double y = level(named.depth);
-        const QRectF box = placer.place({boxRightAt(s.left() - leader, y, sizeOf(named.name))},
-                                        named.name, false, reach);
+        const QSizeF size = sizeOf(named.name);
+        const QRectF box =
+            placer.place({QRectF(QPointF(s.left() - leader - size.width(), nameTops[i]), size)},
+                         named.name, false, reach);
         lines.push_back({QLineF(QPointF(box.right() + 2, box.center().y()), QPointF(s.left(), y)),
                          DiagramStroke::Dimension});
     }
@@ -657,12 +681,19 @@ DiagramLayout diagramLayout(const DiagramGeometry& g, const QRectF& area,
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
         return layout.arrows[x].labelAt.y() < layout.arrows[y].labelAt.y();
     });
+    std::vector<double> forceTops;
+    std::vector<double> forceHeights;
     for (const std::size_t i : order) {
-        DiagramArrow& arrow = layout.arrows[i];
+        forceTops.push_back(layout.arrows[i].labelAt.y() - lineHeight / 2);
+        forceHeights.push_back(sizeOf(layout.arrows[i].label).height());
+    }
+    forceTops = stacked(forceTops, forceHeights, area.top(), area.bottom());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        DiagramArrow& arrow = layout.arrows[order[k]];
         const double y = arrow.labelAt.y();
         const QSizeF size = sizeOf(arrow.label);
-        const QRectF box = placer.place({QRectF(QPointF(labelsX, y - lineHeight / 2), size)},
-                                        arrow.label, false, reach);
+        const QRectF box =
+            placer.place({QRectF(QPointF(labelsX, forceTops[k]), size)}, arrow.label, false, reach);
         const double firstLine = box.top() + lineHeight / 2;
         if (std::abs(firstLine - y) > 1) {
             lines.push_back(

@@ -68,7 +68,7 @@ diagramDescription(const std::optional<DiagramGeometry>& geometry, std::string_v
 struct DiagramArrow {
     QPointF tail, head;
     bool compression;
-    QPointF labelAt; // left end of the label's base line
+    QPointF labelAt; // the left end of the middle of its label's first line, where laid out
     std::string label;
     bool balancing = false; // the force that equilibrium implies, drawn open
 };
