@@ -42,7 +42,8 @@ std::string names(const DiagramGeometry& g) {
 }
 
 // The eight worked examples and sections at the ends of what an engineer may type: very
-// shallow and very deep, tiny and huge forces, and the check's axis below the tension bars.
+// shallow and very deep, tiny and huge forces, the check's axis below the tension bars, and
+// sections the check or the analysis cannot take.
 std::vector<Values> sectionsToDraw() {
     std::vector<Values> sections;
     for (const WorkedCase& example : kWorkedExamples) {
@@ -60,6 +61,9 @@ std::vector<Values> sectionsToDraw() {
         {300, 0, 600, 500, 2000, 400, 25},        // bars at the face
         {300, 480, 3000, 500, 3000, 400, 25},     // the compression bars nearly at d
         {300, 50, 600, 500, 2000, 400, 95},       // strong concrete, small β1
+        {300, 520, 600, 500, 2000, 400, 25},      // d' below d: no check, so no strains
+        {300, 50, 600, 500, 0, 400, 25},          // no tension bars: no check either
+        {300, 50, 600, 500, 2000, 400, 0},        // no result and no check: the section alone
     };
     sections.insert(sections.end(), extremes.begin(), extremes.end());
     return sections;
