@@ -428,12 +428,16 @@ DiagramLayout diagramLayout(const DiagramGeometry& g, const QRectF& area,
         std::string text;
     };
     std::vector<StrainValue> strainValues;
+    // Without compression bars there is no εs' to tell.
+    const bool compressionBars = g.AsPrime != 0;
     if (g.strains) {
-        strainValues = {
-            {0, kCrushingStrain, fixedText(kCrushingStrain, 3, separator)},
-            {g.dPrime, g.strains->compression,
-             "εs' = " + strainText(g.strains->compression, separator)},
-            {g.d, -g.strains->tension, "εt = " + strainText(g.strains->tension, separator)}};
+        strainValues.push_back({0, kCrushingStrain, fixedText(kCrushingStrain, 3, separator)});
+        if (compressionBars) {
+            strainValues.push_back({g.dPrime, g.strains->compression,
+                                    "εs' = " + strainText(g.strains->compression, separator)});
+        }
+        strainValues.push_back(
+            {g.d, -g.strains->tension, "εt = " + strainText(g.strains->tension, separator)});
     }
     std::vector<DiagramForce> drawnForces = g.forces;
     if (g.balancing) {
@@ -546,9 +550,11 @@ DiagramLayout diagramLayout(const DiagramGeometry& g, const QRectF& area,
         add(QPointF(zeroX, top), face, DiagramStroke::Strain);
         add(face, atD, DiagramStroke::Strain);
         add(atD, QPointF(zeroX, yd), DiagramStroke::Strain);
-        add(QPointF(zeroX, layout.compressionBarsY),
-            QPointF(zeroX - g.strains->compression * perStrain, layout.compressionBarsY),
-            DiagramStroke::Strain);
+        if (compressionBars) {
+            add(QPointF(zeroX, layout.compressionBarsY),
+                QPointF(zeroX - g.strains->compression * perStrain, layout.compressionBarsY),
+                DiagramStroke::Strain);
+        }
         x = zeroX + strainRight + gap + widen;
     }
     if (layout.checkAxisY) {

@@ -197,12 +197,14 @@ TEST(DiagramStrains, AreTheChecks) {
         for (const DiagramLabel& label : layout.labels) {
             texts.push_back(label.text);
         }
+        // εs' only where there are compression bars.
         for (const std::string_view wanted : {"0.003", "εs' = ", "εt = "}) {
             bool found = false;
             for (const std::string& text : texts) {
                 found = found || text.rfind(wanted, 0) == 0;
             }
-            EXPECT_TRUE(found) << wanted << " in " << example.name;
+            EXPECT_EQ(found, wanted != "εs' = " || example.section.AsPrime != 0)
+                << wanted << " in " << example.name;
         }
     }
 }
