@@ -6,6 +6,8 @@
 
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,50 @@ TEST(DiagramLabels, NeverOverlapOneAnotherOrALine) {
                         << " to " << l.p2().x() << "," << l.p2().y() << ", " << where;
                 }
             }
+        }
+    }
+}
+
+// The texts drawn stay inside the boxes they were laid out in: the painter draws in the font
+// that measured them, upright ones turned about their boxes' middles.
+TEST(DiagramLabels, InkStaysInTheirBoxes) {
+    for (const QRectF& area : kAreas) {
+        for (const WorkedCase& example : kWorkedExamples) {
+            Drawn drawn = drawnOf(example.section);
+            DiagramLayout layout = diagramLayout(drawn.geometry, area, ".");
+            // Only the texts: no lines, fills, arrows or bars.
+            layout.lines.clear();
+            layout.arrows.clear();
+            layout.stressBlock.reset();
+            layout.blockProfile.reset();
+            layout.strainProfile.reset();
+            drawn.geometry.AsPrime = 0;
+            drawn.geometry.As = 0;
+            QImage image(static_cast<int>(area.right()) + 1, static_cast<int>(area.bottom()) + 1,
+                         QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                drawDiagram(painter, drawn.geometry, layout);
+            }
+            int ink = 0;
+            int stray = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qGray(image.pixel(x, y)) > 160) {
+                        continue;
+                    }
+                    ++ink;
+                    const QRectF pixel(x, y, 1, 1);
+                    bool inside = false;
+                    for (const DiagramLabel& label : layout.labels) {
+                        inside = inside || label.box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(pixel);
+                    }
+                    stray += inside ? 0 : 1;
+                }
+            }
+            EXPECT_GT(ink, 0) << example.name;
+            EXPECT_EQ(stray, 0) << example.name << " in " << area.width() << " x " << area.height();
         }
     }
 }
