@@ -606,8 +606,7 @@ SheetSection diagramSection(const SheetInput& input, std::string_view separator)
     SheetSection section{"Diagram of the forces",
                          {},
                          true,
-                         diagramGeometry(input.section, input.working, input.result,
-                                         check ? std::optional<double>(check->c) : std::nullopt)};
+                         diagramGeometry(input.section, input.working, input.result, check)};
     for (const std::string& line : diagramDescription(section.geometry, separator)) {
         section.lines.push_back({LineRole::Text, regional(line, separator)});
     }
