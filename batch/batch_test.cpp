@@ -153,7 +153,8 @@ TEST(BatchHeader, RefusesAScheduleItCannotPlace) {
         {"empty input", "", "Cannot read schedule.csv: it holds no header row."},
         {"only empty lines", "\n\r\n  \n", "Cannot read schedule.csv: it holds no header row."},
         {"letter case matters", "b,d',A's,d,as,fy,fc\n" + std::string(kExample1),
-         "Cannot read schedule.csv: the header has no column for As (\"As\" or \"As (mm2)\")."},
+         "Cannot read schedule.csv: the header has no column for As (\"As\" or \"As (mm2)\"); "
+         "\"as\" is not \"As\"; letter case matters."},
         {"two missing", "mark,b,d',A's,d,As\nB1,300,50,600,500,2000\n",
          "Cannot read schedule.csv: the header has no column for fy (\"fy\" or \"fy (MPa)\"), "
          "fc (\"fc\" or \"fc (MPa)\")."},
@@ -161,8 +162,8 @@ TEST(BatchHeader, RefusesAScheduleItCannotPlace) {
          "Cannot read schedule.csv: the header names b twice, in columns 1 and 8."},
         {"broken quote", "b,d',A's,d,\"As\"x,fy,fc\n" + std::string(kExample1),
          "Cannot read schedule.csv: the header row cannot be read. The quotes of this row break "
-         "the CSV rules (a quote inside an unquoted field, or text after a closing quote); the "
-         "rest of its line is not read."},
+         "the CSV rules (text after a closing quote, as in \"a\"b); the rest of its line is not "
+         "read."},
         {"wider than the limit", std::string(kHeaderColumnLimit, ',') + "b,d',A's,d,As,fy,fc\n",
          "Cannot read schedule.csv: the header has more than 4096 columns."},
     };
@@ -272,8 +273,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"BlankValue", "B2,300,50,600,500,2000, \t,25", "value fy is empty."},
         BadRow{"NotANumber", "B2,300,50,600,500,2000,12abc,25",
                "value fy (\"12abc\") is not a number."},
-        BadRow{"CommaAsDecimalSeparator", "B2,300,50,600,500,2000,400,\"27,5\"",
-               "value fc (\"27,5\") is not a number."},
+        // Nothing in the file settles what its comma is.
+        BadRow{"ThousandsOrDecimalComma", "B2,300,50,600,500,\"2,000\",400,25",
+               "value As (\"2,000\") may be read two ways: give --decimal-point if its comma "
+               "groups thousands, --decimal-comma if it is the decimal mark."},
         BadRow{"BeyondADouble", "B2,300,50,600,500,1e400,400,25",
                "value As (\"1e400\") is too large for a number."},
         BadRow{"Infinity", "B2,300,50,600,500,2000,400,inf", "value fc (\"inf\") is not a number."},
@@ -283,10 +286,10 @@ INSTANTIATE_TEST_SUITE_P(
                "The row has 7 fields, the header 8: value fc is missing."},
         BadRow{"OneField", "B2", "The row has 1 field, the header 8: value b is missing."},
         BadRow{"TooManyFields", "B2,300,50,600,500,2000,400,25,extra",
-               "The row has 9 fields, the header 8."},
+               "The row has 9 fields, the header 8, and text beyond the header's columns."},
         BadRow{"CommaInAnUnquotedMark", "B2, left,300,50,600,500,2000,400,25",
-               "The row has 9 fields, the header 8."},
-        BadRow{"EmptyFields", ",,,,,,,",
+               "The row has 9 fields, the header 8, and text beyond the header's columns."},
+        BadRow{"EmptyFields", "B2,,,,,,,",
                "value b is empty. value d' is empty. value A's is empty. value d is empty. value "
                "As is empty. value fy is empty. value fc is empty."},
         BadRow{"ZeroWidth", "B2,0,50,600,500,2000,400,25",
@@ -314,26 +317,29 @@ INSTANTIATE_TEST_SUITE_P(
                "21.2.2), phi = 0.65."},
         BadRow{"StepTenSolvesADepthOfZero", "B2,300,0,1000,500,1000,400,25",
                "No result: step 10 of the analysis divides by zero."},
-        BadRow{"QuoteInsideAnUnquotedField", "B2 5\" bar,300,50,600,500,2000,400,25",
-               "The quotes of this row break the CSV rules (a quote inside an unquoted field, or "
-               "text after a closing quote); the rest of its line is not read."},
         BadRow{"TextAfterAClosingQuote", "\"B2\" ,300,50,600,500,2000,400,25",
-               "The quotes of this row break the CSV rules (a quote inside an unquoted field, or "
-               "text after a closing quote); the rest of its line is not read."}),
+               "The quotes of this row break the CSV rules (text after a closing quote, as in "
+               "\"a\"b); the rest of its line is not read."}),
     [](const testing::TestParamInfo<BadRow>& info) { return std::string(info.param.name); });
 
-TEST(BatchBadRows, AQuoteNeverClosedTakesTheRestOfTheInputIntoItsRow) {
+constexpr std::string_view kUnclosedQuoteNote =
+    "A quote that opens a field of this row is not closed before the end of the input or within "
+    "1 MiB; the next rows are read from the line after it. Close the quote, or double each quote "
+    "inside a quoted field.";
+
+TEST(BatchBadRows, AQuoteNeverClosedCostsOnlyItsOwnRow) {
     const Finished run =
         runOver("mark,b,d',A's,d,As,fy,fc\n" + std::string("B1,") + std::string(kExample1) +
                 "\"B2,300,50\nB3,300,50,600,500,2000,400,25\n");
     EXPECT_EQ(run.outcome.status, kSomeRowsNeedAttention);
     const Table table = tableOf(run.output);
-    ASSERT_EQ(table.size(), 3U);
-    EXPECT_EQ(cell(table, 2, "note"),
-              "A quote opened in this row is never closed: the row runs to the end of the input.");
+    ASSERT_EQ(table.size(), 4U);
+    EXPECT_EQ(cell(table, 2, "note"), kUnclosedQuoteNote);
+    EXPECT_EQ(table[3][0], "B3");
+    EXPECT_EQ(cell(table, 3, "Mn (kN-m)"), shortest(kExample1Mn));
 }
 
-TEST(BatchBadRows, AFieldPastTheLimitIsCutOffAndTheNextLineIsRead) {
+TEST(BatchBadRows, AQuotedFieldPastTheLimitIsCutOffAndTheNextLineIsRead) {
     const std::string input = "mark,b,d',A's,d,As,fy,fc\n\"" +
                               std::string(kRecordLimit + 10000, 'x') +
                               "\nB3,300,50,600,500,2000,400,25\n";
@@ -342,14 +348,13 @@ TEST(BatchBadRows, AFieldPastTheLimitIsCutOffAndTheNextLineIsRead) {
     EXPECT_EQ(run.outcome.rows, 2U);
     const Table table = tableOf(run.output);
     ASSERT_EQ(table.size(), 3U);
-    EXPECT_EQ(cell(table, 1, "note"), "The row holds more than 1 MiB of text (is a quote left "
-                                      "open?); the rest of its line is not read.");
+    EXPECT_EQ(cell(table, 1, "note"), kUnclosedQuoteNote);
     EXPECT_EQ(table[2][0], "B3");
     EXPECT_EQ(cell(table, 2, "Mn (kN-m)"), shortest(kExample1Mn));
 }
 
 // Streaming: what the run holds stays bounded by the record limit, also when a quote left open
-// makes a long stretch of the file one field; reading goes on at the line after the limit.
+// makes a long stretch of the file one field; reading goes on at the line after the quote's.
 TEST(BatchBadRows, MemoryStaysBoundedOverALongInput) {
     ScheduleRun run("schedule.csv", {},
                     [](std::string_view) { return std::optional<std::string>(); });
@@ -365,10 +370,9 @@ TEST(BatchBadRows, MemoryStaysBoundedOverALongInput) {
     EXPECT_LE(largest, 3 * kRecordLimit);
     const BatchOutcome outcome = run.finish();
     EXPECT_EQ(outcome.status, kSomeRowsNeedAttention);
-    EXPECT_EQ(outcome.rowsWithoutResult, 1U) << "the one overlong row";
-    // The rows within the first megabyte after the quote are its field; the next line is read.
-    const std::size_t swallowed = kRecordLimit / row.size();
-    EXPECT_NEAR(static_cast<double>(outcome.rows), static_cast<double>(rows - swallowed), 2);
+    EXPECT_EQ(outcome.rowsWithoutResult, 1U) << "the one row of the quote";
+    // The first B1 stands on the quote's own line.
+    EXPECT_EQ(outcome.rows, rows) << "no row after the quote's line is lost";
 }
 
 // Columns of the working, and the worked examples' working as the analysis lists it: every

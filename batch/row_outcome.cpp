@@ -1,5 +1,6 @@
 #include "row_outcome.h"
 
+#include "decimal_marks.h"
 #include "field_value.h"
 #include "row_notes.h"
 
@@ -8,6 +9,37 @@
 #include <variant>
 
 namespace {
+
+// A value's cell by the schedule's decimal marks; the note's sentence where it holds none.
+bool readValue(std::string_view field, const ScheduleLayout& layout, double& value,
+               std::string_view name, std::string& note) {
+    FieldFault fault{};
+    MarkFault markFault{};
+    if (readMarkedValue(field, layout.dialect.marks, value, fault, markFault)) {
+        return true;
+    }
+    addSentence(note, markFault != MarkFault::None
+                          ? markFaultText(name, markFault, excerptOf(field))
+                          : valueFaultText(name, fault, excerptOf(field)));
+    return false;
+}
+
+// Whether the row has every cell the rows need: one shorter than the header may lack only cells
+// that pass through, which stay empty; one longer may have only empty cells beyond it.
+bool holdsItsCells(const ScheduleRecord& row, const ScheduleLayout& layout) {
+    if (row.fieldCount() > layout.columnCount) {
+        return !row.textBeyondKept();
+    }
+    if (row.fieldCount() == layout.columnCount) {
+        return true;
+    }
+    for (const std::size_t column : layout.valueColumn) {
+        if (column >= row.fieldCount()) {
+            return false;
+        }
+    }
+    return !layout.demandColumn || *layout.demandColumn < row.fieldCount();
+}
 
 // The demand of a row, where its column holds a value: none for an empty cell, which is no
 // fault; a note where the cell cannot be read or is negative.
@@ -20,9 +52,7 @@ void readDemand(const ScheduleRecord& row, const ScheduleLayout& layout, RowOutc
         return;
     }
     double Mu = 0;
-    FieldFault fault{};
-    if (!readFieldValue(field, Mu, fault)) {
-        addSentence(outcome.note, valueFaultText("value Mu", fault, excerptOf(field)));
+    if (!readValue(field, layout, Mu, "value Mu", outcome.note)) {
         outcome.demandUnread = true;
         return;
     }
@@ -49,17 +79,15 @@ void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOu
         outcome.note = recordFaultNote(row.fault());
         return;
     }
-    if (row.fieldCount() != layout.columnCount) {
+    if (!holdsItsCells(row, layout)) {
         outcome.note = fieldCountNote(row, layout);
         return;
     }
     SectionParameters section{};
     for (std::size_t value = 0; value < kExchangeOrder.size(); ++value) {
         const std::string_view field = withoutBlanks(row.field(layout.valueColumn[value]));
-        FieldFault fault{};
-        if (!readFieldValue(field, section.*kExchangeOrder[value].member, fault)) {
-            addSentence(outcome.note, valueFaultText(valueName(value), fault, excerptOf(field)));
-        }
+        (void)readValue(field, layout, section.*kExchangeOrder[value].member, valueName(value),
+                        outcome.note);
     }
     if (!outcome.note.empty()) {
         return;
