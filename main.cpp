@@ -15,8 +15,12 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <variant>
 
 namespace {
@@ -34,6 +38,39 @@ QStringList argumentsOf(int argc, char* argv[]) {
 int usageError(const QString& message) {
     std::fprintf(stderr, "rcbeam: %s Try 'rcbeam --help'.\n", qPrintable(message));
     return 2;
+}
+
+// Text the program was asked to print, such as --help, reached standard output; one line on
+// standard error and status 2 where it did not (a full disk, a closed pipe).
+int printed(const char* what) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "rcbeam: Cannot write the %s: %s.\n", what, std::strerror(errno));
+        return 2;
+    }
+    return 0;
+}
+
+// The schedule's name as the command line gave its bytes: a file name need not be UTF-8, and a
+// name decoded to text and encoded again would lose what is not.
+std::optional<std::string> batchFileArgument(int argc, char* argv[]) {
+    constexpr std::string_view kOption = "--batch";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--") {
+            break;
+        }
+        if (argument == kOption && i + 1 < argc) {
+            return std::string(argv[i + 1]);
+        }
+        if (argument.starts_with(kOption) && argument.size() > kOption.size() &&
+            argument[kOption.size()] == '=') {
+            return std::string(argument.substr(kOption.size() + 1));
+        }
+        if (argument == kOption) {
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 // A menu launch starts in the home directory; --desktop keeps its default.txt out of there.
@@ -127,6 +164,27 @@ int main(int argc, char* argv[]) {
     parser.addOption(batch);
     parser.addOption(working);
     parser.addOption(check);
+    // The dialect of a schedule, where the schedule itself does not settle it.
+    const QCommandLineOption delimiter(
+        QStringLiteral("delimiter"),
+        QStringLiteral("With --batch: the schedule's delimiter, ',' ';' or tab. By default it is "
+                       "the one under which a row among the first 20 names all seven values; "
+                       "that row is the header, and the rows above it are skipped."),
+        QStringLiteral("CHAR"));
+    const QCommandLineOption decimalComma(
+        QStringLiteral("decimal-comma"),
+        QStringLiteral("With --batch: the comma is the schedule's decimal mark and the point "
+                       "groups thousands (1.250,5)."));
+    const QCommandLineOption decimalPoint(
+        QStringLiteral("decimal-point"),
+        QStringLiteral("With --batch: the point is the schedule's decimal mark and the comma "
+                       "groups thousands (1,250.5). Without either option a value that reads "
+                       "only one way (27,5 or 27.5) settles the mark for the file, and a value "
+                       "that reads both ways (2.000) is refused with a note. The output uses "
+                       "the schedule's delimiter and decimal mark."));
+    parser.addOption(delimiter);
+    parser.addOption(decimalComma);
+    parser.addOption(decimalPoint);
     if (!parser.parse(argumentsOf(argc, argv))) {
         return usageError(parser.errorText());
     }
@@ -134,11 +192,11 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         const QCoreApplication application(argc, argv);
         std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
+        return printed("help");
     }
     if (parser.isSet(version)) {
         std::printf("rcbeam %s\n", RCBEAM_VERSION);
-        return 0;
+        return printed("version");
     }
     if (!parser.positionalArguments().isEmpty()) {
         return usageError(QStringLiteral("Unexpected argument '%1'.")
@@ -160,12 +218,40 @@ int main(int argc, char* argv[]) {
         removeTemporaryFileOnTerminationSignals();
     }
     if (parser.isSet(batch)) {
+        if (parser.values(batch).size() > 1) {
+            return usageError(
+                QStringLiteral("Option 'batch' is given twice; a run checks one schedule."));
+        }
+        if (parser.value(batch).isEmpty()) {
+            return usageError(QStringLiteral("The name given to option 'batch' is empty."));
+        }
         BatchOptions options;
         options.working = parser.isSet(working);
         options.check = parser.isSet(check);
-        return batchMode(QFile::encodeName(parser.value(batch)).toStdString(), options);
+        if (parser.isSet(delimiter)) {
+            const QString given = parser.value(delimiter);
+            if (given == QStringLiteral(",") || given == QStringLiteral(";")) {
+                options.delimiter = given.front().toLatin1();
+            } else if (given == QStringLiteral("tab") || given == QStringLiteral("\t")) {
+                options.delimiter = '\t';
+            } else {
+                return usageError(QStringLiteral("Option 'delimiter' takes ',', ';' or tab."));
+            }
+        }
+        if (parser.isSet(decimalComma) && parser.isSet(decimalPoint)) {
+            return usageError(
+                QStringLiteral("Options 'decimal-comma' and 'decimal-point' exclude each other."));
+        }
+        options.marks = parser.isSet(decimalComma)   ? DecimalMarks::Comma
+                        : parser.isSet(decimalPoint) ? DecimalMarks::Point
+                                                     : DecimalMarks::Unsettled;
+        const std::string file =
+            batchFileArgument(argc, argv)
+                .value_or(QFile::encodeName(parser.value(batch)).toStdString());
+        return batchMode(file, options);
     }
-    for (const QCommandLineOption* batchOnly : {&working, &check}) {
+    for (const QCommandLineOption* batchOnly :
+         {&working, &check, &delimiter, &decimalComma, &decimalPoint}) {
         if (parser.isSet(*batchOnly)) {
             return usageError(QStringLiteral("Option '%1' needs option 'batch'.")
                                   .arg(batchOnly->names().constFirst()));
