@@ -1,7 +1,10 @@
 #include "batch.h"
 #include "csv_cells.h"
 #include "design_strength.h"
+#include "schedule_run.h"
 #include "worked_examples.h"
+
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +70,7 @@ Finished runOver(std::string_view input, BatchOptions options = {}) {
     return whole;
 }
 
-Table tableOf(std::string_view csv) {
+Table tableOf(std::string_view csv, char delimiter = ',') {
     Table table;
     ScheduleReader reader([&table](const ScheduleRecord& record) {
         EXPECT_EQ(record.fault(), RecordFault::None);
@@ -77,6 +80,7 @@ Table tableOf(std::string_view csv) {
         }
         table.push_back(fields);
     });
+    reader.setDelimiter(delimiter);
     reader.feed(csv);
     reader.finish();
     return table;
@@ -373,6 +377,216 @@ TEST(BatchBadRows, MemoryStaysBoundedOverALongInput) {
     EXPECT_EQ(outcome.rowsWithoutResult, 1U) << "the one row of the quote";
     // The first B1 stands on the quote's own line.
     EXPECT_EQ(outcome.rows, rows) << "no row after the quote's line is lost";
+}
+
+// A schedule as a spreadsheet writes it under its regional settings: the delimiter and the
+// header found from the first rows, the decimal mark settled by the values (or the options),
+// rows of titles, units and empty cells skipped. Each row's moment and note as written.
+TEST(BatchDialect, ReadsASpreadsheetsScheduleRightOrRefusesAValueWithANote) {
+    struct Case {
+        const char* name;
+        std::string input;
+        BatchOptions options;
+        char delimiter; // of the output
+        std::vector<std::string> moments;
+        std::vector<std::string> notes;
+        std::vector<std::string> notices;
+    };
+    const std::string mn1 = "363.4039215686275";
+    const std::string mn1Comma = "363,4039215686275";
+    const std::string mnFc275 = "365.6399286987522";
+    const std::string mnFc275Comma = "365,6399286987522";
+    const std::string header = "mark,b,d',A's,d,As,fy,fc\n";
+    const std::string twoWays =
+        "value As (\"2,000\") may be read two ways: give --decimal-point if "
+        "its comma groups thousands, --decimal-comma if it is the decimal "
+        "mark.";
+    const Case cases[] = {
+        {"semicolons and decimal commas",
+         "mark;b;d';A's;d;As;fy;fc\nB1;300;50;600;500;2000;400;25\nB2;300;50;600;500;2000;400;"
+         "27,5\n",
+         {},
+         ';',
+         {mn1Comma, mnFc275Comma},
+         {"", ""},
+         {}},
+        {"tabs",
+         "mark\tb\td'\tA's\td\tAs\tfy\tfc\nB1\t300\t50\t600\t500\t2000\t400\t25\n",
+         {},
+         '\t',
+         {mn1},
+         {""},
+         {}},
+        {"a thousands point settled by a later decimal comma",
+         header + "B1,300,50,600,500,2.000,400,25\nB2,300,50,600,500,2000,400,\"27,5\"\n",
+         {},
+         ',',
+         {"\"" + mn1Comma + "\"", "\"" + mnFc275Comma + "\""},
+         {"", ""},
+         {}},
+        {"a thousands comma settled by a decimal point in the same row",
+         header + "B1,300,50,600,500,\"2,000\",400,25.0\n",
+         {},
+         ',',
+         {mn1},
+         {""},
+         {}},
+        {"a value read two ways, with nothing to settle it",
+         header + "B1,300,50,600,500,\"2,000\",400,25\nB2,300,50,600,500,2000,400,25\n",
+         {},
+         ',',
+         {"", mn1},
+         {twoWays, ""},
+         {}},
+        {"the option settles it",
+         header + "B1,300,50,600,500,\"2,000\",400,25\n",
+         BatchOptions{.marks = DecimalMarks::Point},
+         ',',
+         {mn1},
+         {""},
+         {}},
+        {"a value against the settled mark",
+         header + "B1,300,50,600,500,2000,400,27.5\nB2,300,50,600,500,2000,400,\"27,5\"\n",
+         {},
+         ',',
+         {mnFc275, ""},
+         {"", "value fc (\"27,5\") is a number only with the comma as the decimal mark, and this "
+              "file's decimal mark is the point (--decimal-comma reads the file the other way)."},
+         {}},
+        {"thousands and decimal marks together",
+         header + "B1,300,50,600,500,\"2.000,0\",400,25\n",
+         {},
+         ',',
+         {"\"" + mn1Comma + "\""},
+         {""},
+         {}},
+        {"title rows, then a units row",
+         "\"Beam schedule, project 42\",,,,,,,\nLevel 2,,,,,,,\n" + header +
+             ",(mm),(mm),(mm\xC2\xB2),mm,mm2,MPa,MPa\nB1,300,50,600,500,2000,400,25\n",
+         {},
+         ',',
+         {mn1},
+         {""},
+         {"2 rows above the header of schedule.csv are skipped.",
+          "The row of units under the header of schedule.csv is skipped."}},
+        {"rows of empty cells",
+         header + ",,,,,,,\nB1,300,50,600,500,2000,400,25\n, ,,,,,,\n",
+         {},
+         ',',
+         {mn1},
+         {""},
+         {}},
+        {"ragged rows",
+         "mark,b,d',A's,d,As,fy,fc,remark\nB1,300,50,600,500,2000,400,25\n"
+         "B2,300,50,600,500,2000,400,25,,,\nB3,300,50,600,500,2000,400\n",
+         {},
+         ',',
+         {mn1, mn1, ""},
+         {"", "", "The row has 7 fields, the header 9: value fc is missing."},
+         {}},
+        {"a quote inside an unquoted field",
+         "b,d',A's,d,As,fy,fc,remark\n" + std::string("300,50,600,500,2000,400,25,12\" bars\n"),
+         {},
+         ',',
+         {mn1},
+         {""},
+         {}},
+        {"a user's own note and condition pass through",
+         "b,d',A's,d,As,fy,fc,condition,note\n300,50,600,500,2000,400,25,new,check it\n",
+         {},
+         ',',
+         {mn1},
+         {""},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Finished run = runOver(c.input, c.options);
+        const Table table = tableOf(run.output, c.delimiter);
+        ASSERT_EQ(table.size(), c.moments.size() + 1) << run.output;
+        const std::string rowEnd = "\r\n";
+        for (std::size_t row = 0; row < c.moments.size(); ++row) {
+            std::string moment = cell(table, row + 1, "Mn (kN-m)");
+            // The number as written, quoted where its comma is also the delimiter.
+            if (moment.find(',') != std::string::npos && c.delimiter == ',') {
+                moment = "\"" + moment + "\"";
+            }
+            EXPECT_EQ(moment, c.moments[row]) << "row " << row + 1;
+            EXPECT_EQ(table[row + 1].back(), c.notes[row]) << "row " << row + 1;
+        }
+        EXPECT_EQ(run.outcome.notices, c.notices);
+    }
+}
+
+// An earlier run's output fed back in comes out as the run wrote it, its results made afresh.
+TEST(BatchDialect, AnOutputFedBackInIsWrittenAfreshNotTwice) {
+    const std::string schedule = "mark,b,d',A's,d,As,fy,fc,Mu\nB1,300,50,600,500,2000,400,25,250\n"
+                                 "B7,0,50,600,500,2000,400,25,150\n";
+    const Finished first = runOver(schedule, BatchOptions{.working = true, .check = true});
+    const Finished again = runOver(first.output, BatchOptions{.check = true});
+    const Finished plain = runOver(schedule, BatchOptions{.check = true});
+    EXPECT_EQ(again.output, plain.output);
+    EXPECT_EQ(again.outcome.notices,
+              std::vector<std::string>{"schedule.csv holds the results of an earlier run: its 29 "
+                                       "columns of results are dropped and written afresh."});
+}
+
+// Excel's "Unicode text" is UTF-16 with a byte-order mark and tabs; a file whose first bytes
+// beyond ASCII are no UTF-8 is Windows-1252. The output is UTF-8, with a mark where the input
+// had one.
+TEST(BatchDialect, ReadsUtf16AndWindows1252) {
+    const std::string text =
+        "b\td'\tA's (mm\xC2\xB2)\td\tAs\tfy\tfc\tremark\r\n"
+        "300\t50\t600\t500\t2000\t400\t25\t\xE2\x82\xAC 12 \xF0\x9F\x98\x80\r\n";
+    const auto utf16 = [&text](bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        for (const QChar unit : decoded) {
+            const char high = static_cast<char>(unit.unicode() >> 8);
+            const char low = static_cast<char>(unit.unicode() & 0xFF);
+            bytes += little ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little-endian" : "big-endian");
+        const Finished run = runOver(utf16(little));
+        ASSERT_TRUE(run.output.starts_with("\xEF\xBB\xBF"
+                                           "b\td'\tA's (mm\xC2\xB2)\t"))
+            << run.output;
+        const Table table = tableOf(run.output, '\t');
+        ASSERT_EQ(table.size(), 2U);
+        EXPECT_EQ(cell(table, 1, "Mn (kN-m)"), shortest(kExample1Mn));
+        EXPECT_EQ(cell(table, 1, "remark"), "\xE2\x82\xAC 12 \xF0\x9F\x98\x80");
+        EXPECT_TRUE(run.outcome.notices.empty());
+    }
+    const Finished windows = runOver("b,d',A's (mm\xB2),d,As,fy,fc,remark\n"
+                                     "300,50,600,500,2000,400,25,\x80 5 \x96 \xE9\n");
+    const Table table = tableOf(windows.output);
+    ASSERT_EQ(table.size(), 2U);
+    EXPECT_EQ(table[0][2], "A's (mm\xC2\xB2)");
+    EXPECT_EQ(cell(table, 1, "remark"), "\xE2\x82\xAC 5 \xE2\x80\x93 \xC3\xA9");
+    EXPECT_EQ(cell(table, 1, "Mn (kN-m)"), shortest(kExample1Mn));
+    EXPECT_EQ(windows.outcome.notices, std::vector<std::string>{"schedule.csv is not UTF-8: it is "
+                                                                "read as Windows-1252."});
+    const Finished utf8 = runOver("b,d',A's,d,As,fy,fc,remark\n300,50,600,500,2000,400,25,"
+                                  "\xC3\xA9 then \xE9\n");
+    EXPECT_TRUE(utf8.outcome.notices.empty()) << "the first bytes beyond ASCII settle it";
+    EXPECT_NE(utf8.output.find("\xC3\xA9 then \xE9"), std::string::npos);
+}
+
+// A header that names a value but for letter case names the likely mistake; one that names
+// none tells how it was split.
+TEST(BatchDialect, AHeaderThatIsNotFoundSaysWhy) {
+    const Finished depth = runOver("b,d',A's,D,As,fy,fc\n300,50,600,500,2000,400,25\n");
+    EXPECT_EQ(depth.outcome.failure,
+              "Cannot read schedule.csv: the header has no column for d (\"d\" or \"d (mm)\"); "
+              "\"D\" is not \"d\"; letter case matters.");
+    const Finished pipes = runOver("mark|b|d'|A's|d|As|fy|fc\nB1|300|50|600|500|2000|400|25\n");
+    EXPECT_EQ(pipes.outcome.failure,
+              "Cannot read schedule.csv: the header was read as 1 column "
+              "(\"mark|b|d'|A's|d|As|fy|fc\") and names none of b, d', A's, d, As, fy, fc.");
+    EXPECT_EQ(pipes.output, "");
 }
 
 // Columns of the working, and the worked examples' working as the analysis lists it: every
