@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -52,6 +54,24 @@ std::optional<bool> wellFormedAt(std::string_view bytes, std::size_t at) {
         }
     }
     return true;
+}
+
+// Where the first byte beyond ASCII stands, or the size: eight bytes are looked at together, as
+// a file of plain ASCII is looked at whole.
+std::size_t firstBeyondAscii(std::string_view bytes) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= bytes.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if ((word & kHighBits) != 0) {
+            break;
+        }
+    }
+    while (at < bytes.size() && byteAt(bytes, at) < 0x80U) {
+        ++at;
+    }
+    return at;
 }
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -147,10 +167,7 @@ void InputDecoder::decide(std::string_view bytes, bool atEnd) {
         joined += bytes;
         bytes = joined;
     }
-    std::size_t at = 0;
-    while (at < bytes.size() && byteAt(bytes, at) < 0x80U) {
-        ++at;
-    }
+    const std::size_t at = firstBeyondAscii(bytes);
     if (at == bytes.size()) {
         if (!bytes.empty()) {
             sink_(bytes);

@@ -10,17 +10,27 @@
 
 namespace {
 
-// A value's cell by the schedule's decimal marks; the note's sentence where it holds none.
-bool readValue(std::string_view field, const ScheduleLayout& layout, double& value,
-               std::string_view name, std::string& note) {
-    FieldFault fault{};
-    MarkFault markFault{};
-    if (readMarkedValue(field, layout.dialect.marks, value, fault, markFault)) {
-        return true;
-    }
+constexpr std::size_t kDemand = kExchangeOrder.size();
+
+// The sentence of a value that cannot be read, the value by its place in the exchange order or
+// kDemand. Apart, so that the reading of the many values that can be stays short.
+[[gnu::noinline]] void addValueFault(std::string_view field, std::size_t which, FieldFault fault,
+                                     MarkFault markFault, std::string& note) {
+    const std::string name = which == kDemand ? std::string("value Mu") : valueName(which);
     addSentence(note, markFault != MarkFault::None
                           ? markFaultText(name, markFault, excerptOf(field))
                           : valueFaultText(name, fault, excerptOf(field)));
+}
+
+// A value's cell by the schedule's decimal marks; the note's sentence where it holds none.
+bool readValue(std::string_view field, const ScheduleLayout& layout, double& value,
+               std::size_t which, std::string& note) {
+    FieldFault fault{};
+    MarkFault markFault{};
+    if (readMarkedValue(field, layout.dialect.marks, value, fault, markFault)) [[likely]] {
+        return true;
+    }
+    addValueFault(field, which, fault, markFault, note);
     return false;
 }
 
@@ -52,7 +62,7 @@ void readDemand(const ScheduleRecord& row, const ScheduleLayout& layout, RowOutc
         return;
     }
     double Mu = 0;
-    if (!readValue(field, layout, Mu, "value Mu", outcome.note)) {
+    if (!readValue(field, layout, Mu, kDemand, outcome.note)) {
         outcome.demandUnread = true;
         return;
     }
@@ -86,8 +96,7 @@ void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOu
     SectionParameters section{};
     for (std::size_t value = 0; value < kExchangeOrder.size(); ++value) {
         const std::string_view field = withoutBlanks(row.field(layout.valueColumn[value]));
-        (void)readValue(field, layout, section.*kExchangeOrder[value].member, valueName(value),
-                        outcome.note);
+        (void)readValue(field, layout, section.*kExchangeOrder[value].member, value, outcome.note);
     }
     if (!outcome.note.empty()) {
         return;

@@ -163,7 +163,7 @@ HeaderReading readHeader(const ScheduleRecord& header, char delimiter) {
     return reading;
 }
 
-bool isEmptyRow(const ScheduleRecord& row) {
+bool holdsOnlyBlanks(const ScheduleRecord& row) {
     if (row.fault() != RecordFault::None || row.textBeyondKept()) {
         return false;
     }

@@ -61,7 +61,15 @@ layoutOfHeader(const ScheduleRecord& header) {
 
 // Whether every field of the row is empty or blank: a spreadsheet writes such rows where
 // formulas give empty text, and they count as blank lines.
-[[nodiscard]] bool isEmptyRow(const ScheduleRecord& row);
+[[nodiscard]] bool holdsOnlyBlanks(const ScheduleRecord& row);
+[[nodiscard]] inline bool isEmptyRow(const ScheduleRecord& row) {
+    // Most rows begin with text: known at a glance.
+    if (row.keptCount() > 0 && !row.field(0).empty() && row.field(0).front() != ' ' &&
+        row.field(0).front() != '\t') {
+        return false;
+    }
+    return holdsOnlyBlanks(row);
+}
 
 // Whether the row's value cells are all units (mm, mm2, mm², MPa, kN-m, in parentheses or not),
 // as a units row under a header has them.

@@ -87,8 +87,8 @@ MarkSign markSignOf(std::string_view field) {
                           : MarkSign::None;
 }
 
-bool readMarkedValue(std::string_view field, DecimalMarks marks, double& value, FieldFault& fault,
-                     MarkFault& markFault) {
+bool readMarkedValueWithMarks(std::string_view field, DecimalMarks marks, double& value,
+                              FieldFault& fault, MarkFault& markFault) {
     markFault = MarkFault::None;
     // The common cases, a whole number or a decimal point in a file of decimal points, are the
     // field rule's alone.

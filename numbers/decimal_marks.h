@@ -45,8 +45,19 @@ enum class MarkFault : std::uint8_t {
 // true with the value, false with the field rule's fault or, where the field's marks are at
 // fault, markFault (otherwise MarkFault::None). A field without comma and point goes straight to
 // readFieldValue, as does one without a comma where the point is the decimal mark.
-[[nodiscard]] bool readMarkedValue(std::string_view field, DecimalMarks marks, double& value,
-                                   FieldFault& fault, MarkFault& markFault);
+[[nodiscard]] bool readMarkedValueWithMarks(std::string_view field, DecimalMarks marks,
+                                            double& value, FieldFault& fault, MarkFault& markFault);
+// Inline, for the common cases: a schedule's every value passes here, most of them short.
+[[nodiscard]] inline bool readMarkedValue(std::string_view field, DecimalMarks marks, double& value,
+                                          FieldFault& fault, MarkFault& markFault) {
+    // Where the point is the decimal mark, what the field rule reads is read right: a comma
+    // makes it fail.
+    if (marks == DecimalMarks::Point && readFieldValue(field, value, fault)) {
+        markFault = MarkFault::None;
+        return true;
+    }
+    return readMarkedValueWithMarks(field, marks, value, fault, markFault);
+}
 
 // The sentence of a value refused for its marks, as valueFaultText gives one for the field rule:
 // for example value As ("2.000") may be read two ways: ...
