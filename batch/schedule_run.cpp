@@ -84,8 +84,15 @@ void ScheduleRun::tryDelimiters(bool atEnd) {
         }
         allDone = allDone && trial.rows >= kHeaderSearchRows;
     }
-    if (found == nullptr && !atEnd && !allDone &&
-        textBeforeDelimiter_.size() <= kDialectHoldLimit) {
+    // A header found is the earliest once every other delimiter has read past its row without
+    // one: then how the input came in pieces changes nothing.
+    bool earliest = found != nullptr;
+    for (const DelimiterTrial& trial : trials_) {
+        earliest = earliest && (trial.headerRow || trial.rows > *found->headerRow ||
+                                trial.rows >= kHeaderSearchRows);
+    }
+    const bool limit = atEnd || allDone || textBeforeDelimiter_.size() > kDialectHoldLimit;
+    if (!earliest && !limit) {
         return;
     }
     if (found == nullptr) {
