@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +73,54 @@ std::optional<std::string> batchFileArgument(int argc, char* argv[]) {
     }
     return std::nullopt;
 }
+
+// The options that tell a schedule's dialect where the schedule itself does not settle it.
+struct DialectOptions {
+    QCommandLineOption delimiter{
+        QStringLiteral("delimiter"),
+        QStringLiteral("With --batch: the schedule's delimiter, ',' ';' or tab. By default it is "
+                       "the one under which a row among the first 20 names all seven values; "
+                       "that row is the header, and the rows above it are skipped."),
+        QStringLiteral("CHAR")};
+    QCommandLineOption decimalComma{
+        QStringLiteral("decimal-comma"),
+        QStringLiteral("With --batch: the comma is the schedule's decimal mark and the point "
+                       "groups thousands (1.250,5).")};
+    QCommandLineOption decimalPoint{
+        QStringLiteral("decimal-point"),
+        QStringLiteral("With --batch: the point is the schedule's decimal mark and the comma "
+                       "groups thousands (1,250.5). Without either option a value that reads "
+                       "only one way (27,5 or 27.5) settles the mark for the file, and a value "
+                       "that reads both ways (2.000) is refused with a note. The output uses "
+                       "the schedule's delimiter and decimal mark.")};
+
+    [[nodiscard]] std::array<const QCommandLineOption*, 3> all() const {
+        return {&delimiter, &decimalComma, &decimalPoint};
+    }
+
+    // The dialect given into the batch's options, or why the command line is not understood.
+    [[nodiscard]] std::optional<QString> readInto(const QCommandLineParser& parser,
+                                                  BatchOptions& options) const {
+        if (parser.isSet(delimiter)) {
+            const QString given = parser.value(delimiter);
+            if (given == QStringLiteral(",") || given == QStringLiteral(";")) {
+                options.delimiter = given.front().toLatin1();
+            } else if (given == QStringLiteral("tab") || given == QStringLiteral("\t")) {
+                options.delimiter = '\t';
+            } else {
+                return QStringLiteral("Option 'delimiter' takes ',', ';' or tab.");
+            }
+        }
+        if (parser.isSet(decimalComma) && parser.isSet(decimalPoint)) {
+            return QStringLiteral(
+                "Options 'decimal-comma' and 'decimal-point' exclude each other.");
+        }
+        options.marks = parser.isSet(decimalComma)   ? DecimalMarks::Comma
+                        : parser.isSet(decimalPoint) ? DecimalMarks::Point
+                                                     : DecimalMarks::Unsettled;
+        return std::nullopt;
+    }
+};
 
 // A menu launch starts in the home directory; --desktop keeps its default.txt out of there.
 std::optional<std::string> enterDesktopDirectory() {
@@ -164,27 +213,10 @@ int main(int argc, char* argv[]) {
     parser.addOption(batch);
     parser.addOption(working);
     parser.addOption(check);
-    // The dialect of a schedule, where the schedule itself does not settle it.
-    const QCommandLineOption delimiter(
-        QStringLiteral("delimiter"),
-        QStringLiteral("With --batch: the schedule's delimiter, ',' ';' or tab. By default it is "
-                       "the one under which a row among the first 20 names all seven values; "
-                       "that row is the header, and the rows above it are skipped."),
-        QStringLiteral("CHAR"));
-    const QCommandLineOption decimalComma(
-        QStringLiteral("decimal-comma"),
-        QStringLiteral("With --batch: the comma is the schedule's decimal mark and the point "
-                       "groups thousands (1.250,5)."));
-    const QCommandLineOption decimalPoint(
-        QStringLiteral("decimal-point"),
-        QStringLiteral("With --batch: the point is the schedule's decimal mark and the comma "
-                       "groups thousands (1,250.5). Without either option a value that reads "
-                       "only one way (27,5 or 27.5) settles the mark for the file, and a value "
-                       "that reads both ways (2.000) is refused with a note. The output uses "
-                       "the schedule's delimiter and decimal mark."));
-    parser.addOption(delimiter);
-    parser.addOption(decimalComma);
-    parser.addOption(decimalPoint);
+    const DialectOptions dialect;
+    for (const QCommandLineOption* option : dialect.all()) {
+        parser.addOption(*option);
+    }
     if (!parser.parse(argumentsOf(argc, argv))) {
         return usageError(parser.errorText());
     }
@@ -228,30 +260,21 @@ int main(int argc, char* argv[]) {
         BatchOptions options;
         options.working = parser.isSet(working);
         options.check = parser.isSet(check);
-        if (parser.isSet(delimiter)) {
-            const QString given = parser.value(delimiter);
-            if (given == QStringLiteral(",") || given == QStringLiteral(";")) {
-                options.delimiter = given.front().toLatin1();
-            } else if (given == QStringLiteral("tab") || given == QStringLiteral("\t")) {
-                options.delimiter = '\t';
-            } else {
-                return usageError(QStringLiteral("Option 'delimiter' takes ',', ';' or tab."));
-            }
+        if (const auto error = dialect.readInto(parser, options)) {
+            return usageError(*error);
         }
-        if (parser.isSet(decimalComma) && parser.isSet(decimalPoint)) {
-            return usageError(
-                QStringLiteral("Options 'decimal-comma' and 'decimal-point' exclude each other."));
-        }
-        options.marks = parser.isSet(decimalComma)   ? DecimalMarks::Comma
-                        : parser.isSet(decimalPoint) ? DecimalMarks::Point
-                                                     : DecimalMarks::Unsettled;
         const std::string file =
             batchFileArgument(argc, argv)
                 .value_or(QFile::encodeName(parser.value(batch)).toStdString());
         return batchMode(file, options);
     }
-    for (const QCommandLineOption* batchOnly :
-         {&working, &check, &delimiter, &decimalComma, &decimalPoint}) {
+    for (const QCommandLineOption* batchOnly : {&working, &check}) {
+        if (parser.isSet(*batchOnly)) {
+            return usageError(QStringLiteral("Option '%1' needs option 'batch'.")
+                                  .arg(batchOnly->names().constFirst()));
+        }
+    }
+    for (const QCommandLineOption* batchOnly : dialect.all()) {
         if (parser.isSet(*batchOnly)) {
             return usageError(QStringLiteral("Option '%1' needs option 'batch'.")
                                   .arg(batchOnly->names().constFirst()));
