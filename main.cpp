@@ -15,8 +15,13 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <variant>
 
 namespace {
@@ -35,6 +40,87 @@ int usageError(const QString& message) {
     std::fprintf(stderr, "rcbeam: %s Try 'rcbeam --help'.\n", qPrintable(message));
     return 2;
 }
+
+// Text the program was asked to print, such as --help, reached standard output; one line on
+// standard error and status 2 where it did not (a full disk, a closed pipe).
+int printed(const char* what) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "rcbeam: Cannot write the %s: %s.\n", what, std::strerror(errno));
+        return 2;
+    }
+    return 0;
+}
+
+// The schedule's name as the command line gave its bytes: a file name need not be UTF-8, and a
+// name decoded to text and encoded again would lose what is not.
+std::optional<std::string> batchFileArgument(int argc, char* argv[]) {
+    constexpr std::string_view kOption = "--batch";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--") {
+            break;
+        }
+        if (argument == kOption && i + 1 < argc) {
+            return std::string(argv[i + 1]);
+        }
+        if (argument.starts_with(kOption) && argument.size() > kOption.size() &&
+            argument[kOption.size()] == '=') {
+            return std::string(argument.substr(kOption.size() + 1));
+        }
+        if (argument == kOption) {
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+// The options that tell a schedule's dialect where the schedule itself does not settle it.
+struct DialectOptions {
+    QCommandLineOption delimiter{
+        QStringLiteral("delimiter"),
+        QStringLiteral("With --batch: the schedule's delimiter, ',' ';' or tab. By default it is "
+                       "the one under which a row among the first 20 names all seven values; "
+                       "that row is the header, and the rows above it are skipped."),
+        QStringLiteral("CHAR")};
+    QCommandLineOption decimalComma{
+        QStringLiteral("decimal-comma"),
+        QStringLiteral("With --batch: the comma is the schedule's decimal mark and the point "
+                       "groups thousands (1.250,5).")};
+    QCommandLineOption decimalPoint{
+        QStringLiteral("decimal-point"),
+        QStringLiteral("With --batch: the point is the schedule's decimal mark and the comma "
+                       "groups thousands (1,250.5). Without either option a value that reads "
+                       "only one way (27,5 or 27.5) settles the mark for the file, and a value "
+                       "that reads both ways (2.000) is refused with a note. The output uses "
+                       "the schedule's delimiter and decimal mark.")};
+
+    [[nodiscard]] std::array<const QCommandLineOption*, 3> all() const {
+        return {&delimiter, &decimalComma, &decimalPoint};
+    }
+
+    // The dialect given into the batch's options, or why the command line is not understood.
+    [[nodiscard]] std::optional<QString> readInto(const QCommandLineParser& parser,
+                                                  BatchOptions& options) const {
+        if (parser.isSet(delimiter)) {
+            const QString given = parser.value(delimiter);
+            if (given == QStringLiteral(",") || given == QStringLiteral(";")) {
+                options.delimiter = given.front().toLatin1();
+            } else if (given == QStringLiteral("tab") || given == QStringLiteral("\t")) {
+                options.delimiter = '\t';
+            } else {
+                return QStringLiteral("Option 'delimiter' takes ',', ';' or tab.");
+            }
+        }
+        if (parser.isSet(decimalComma) && parser.isSet(decimalPoint)) {
+            return QStringLiteral(
+                "Options 'decimal-comma' and 'decimal-point' exclude each other.");
+        }
+        options.marks = parser.isSet(decimalComma)   ? DecimalMarks::Comma
+                        : parser.isSet(decimalPoint) ? DecimalMarks::Point
+                                                     : DecimalMarks::Unsettled;
+        return std::nullopt;
+    }
+};
 
 // A menu launch starts in the home directory; --desktop keeps its default.txt out of there.
 std::optional<std::string> enterDesktopDirectory() {
@@ -127,6 +213,10 @@ int main(int argc, char* argv[]) {
     parser.addOption(batch);
     parser.addOption(working);
     parser.addOption(check);
+    const DialectOptions dialect;
+    for (const QCommandLineOption* option : dialect.all()) {
+        parser.addOption(*option);
+    }
     if (!parser.parse(argumentsOf(argc, argv))) {
         return usageError(parser.errorText());
     }
@@ -134,11 +224,11 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         const QCoreApplication application(argc, argv);
         std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
+        return printed("help");
     }
     if (parser.isSet(version)) {
         std::printf("rcbeam %s\n", RCBEAM_VERSION);
-        return 0;
+        return printed("version");
     }
     if (!parser.positionalArguments().isEmpty()) {
         return usageError(QStringLiteral("Unexpected argument '%1'.")
@@ -160,12 +250,31 @@ int main(int argc, char* argv[]) {
         removeTemporaryFileOnTerminationSignals();
     }
     if (parser.isSet(batch)) {
+        if (parser.values(batch).size() > 1) {
+            return usageError(
+                QStringLiteral("Option 'batch' is given twice; a run checks one schedule."));
+        }
+        if (parser.value(batch).isEmpty()) {
+            return usageError(QStringLiteral("The name given to option 'batch' is empty."));
+        }
         BatchOptions options;
         options.working = parser.isSet(working);
         options.check = parser.isSet(check);
-        return batchMode(QFile::encodeName(parser.value(batch)).toStdString(), options);
+        if (const auto error = dialect.readInto(parser, options)) {
+            return usageError(*error);
+        }
+        const std::string file =
+            batchFileArgument(argc, argv)
+                .value_or(QFile::encodeName(parser.value(batch)).toStdString());
+        return batchMode(file, options);
     }
     for (const QCommandLineOption* batchOnly : {&working, &check}) {
+        if (parser.isSet(*batchOnly)) {
+            return usageError(QStringLiteral("Option '%1' needs option 'batch'.")
+                                  .arg(batchOnly->names().constFirst()));
+        }
+    }
+    for (const QCommandLineOption* batchOnly : dialect.all()) {
         if (parser.isSet(*batchOnly)) {
             return usageError(QStringLiteral("Option '%1' needs option 'batch'.")
                                   .arg(batchOnly->names().constFirst()));

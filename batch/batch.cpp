@@ -41,6 +41,9 @@ std::string summaryOf(const BatchOutcome& outcome) {
     return summary + "; the note column says why.";
 }
 
+// How long an input that waits may pause before the rows held back are made.
+constexpr int kIdleMilliseconds = 200;
+
 void complain(const std::string& line) {
     std::fprintf(stderr, "rcbeam: %s\n", line.c_str());
 }
@@ -59,6 +62,15 @@ int batchMode(const std::string& file, const BatchOptions& options) {
     std::optional<std::string> readFailure;
     std::vector<char> buffer(kOutputChunk);
     for (;;) {
+        // Rows reach the output as they are made where the input comes slowly; the rows held
+        // back to settle the decimal mark wait a moment longer, so that a file through a pipe
+        // settles as the file itself does.
+        if (!source.readable(0)) {
+            run.inputWaits(false);
+            if (!source.readable(kIdleMilliseconds)) {
+                run.inputWaits(true);
+            }
+        }
         const auto read = source.read(buffer.data(), buffer.size());
         if (const auto* reason = std::get_if<std::string>(&read)) {
             readFailure = *reason;
@@ -70,6 +82,9 @@ int batchMode(const std::string& file, const BatchOptions& options) {
         }
     }
     const BatchOutcome outcome = run.finish(readFailure);
+    for (const std::string& notice : outcome.notices) {
+        complain(notice);
+    }
     if (outcome.status == kNothingProcessed) {
         complain(outcome.failure);
     } else if (const std::string summary = summaryOf(outcome); !summary.empty()) {

@@ -3,6 +3,10 @@
 // that is missing, moved or changed in the output, a row whose note and result disagree, a
 // status that does not match the rows, and memory that grows with the length of the input.
 //
+// The inputs cover the dialects of spreadsheets too: the delimiter and the header found from
+// the first rows, decimal commas, UTF-16 and Windows-1252, rows of titles, units and empty
+// cells; a hash of the input picks a delimiter and a decimal mark given as options now and then.
+//
 // Every input is run whole and in pieces on the reading thread. The other checks run on a share
 // of the inputs, picked by a hash of the input's bytes so that a saved input does again what it
 // did: the rows of the output held against those of the schedule on one in two (a reading of
@@ -65,8 +69,10 @@ std::uint32_t hashOf(std::string_view bytes) {
 }
 
 // What the run may hold, whatever the input: the reader's field being read, the record, a row of
-// output and the note, each at most about the record limit.
-constexpr std::size_t kHeldBound = 6 * kRecordLimit;
+// output and the note, each at most about the record limit; the text held back to find the
+// delimiter, the rows held back to settle the decimal mark, and the lines after an open quote,
+// each about the hold limit.
+constexpr std::size_t kHeldBound = 9 * kRecordLimit;
 
 struct Pass {
     std::string output;
@@ -107,6 +113,10 @@ class Records {
 public:
     explicit Records(std::string_view csv) {
         ScheduleReader reader([this](const ScheduleRecord& record) {
+            // The run skips a row of empty cells as a blank line.
+            if (isEmptyRow(record)) {
+                return;
+            }
             for (std::size_t i = 0; i < record.keptCount(); ++i) {
                 text_ += record.field(i);
                 fieldEnds_.push_back(text_.size());
@@ -138,11 +148,37 @@ private:
     std::vector<std::size_t> recordEnds_; // into fieldEnds_
 };
 
+// Whether the run read the input as plain CSV would: UTF-8 without a mark, commas, the header
+// first, every row kept and no column dropped. Only then do the output's rows stand for the
+// input's as a comma reader reads them.
+bool readAsPlainCsv(std::string_view input, const Pass& pass, const BatchOptions& options) {
+    if (!pass.outcome.notices.empty() || input.starts_with("\xEF\xBB\xBF") ||
+        input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF") ||
+        (options.delimiter != 0 && options.delimiter != ',')) {
+        return false;
+    }
+    bool comma = false;
+    bool first = true;
+    ScheduleReader reader([&comma, &first](const ScheduleRecord& record) {
+        if (first && !isEmptyRow(record)) {
+            first = false;
+            comma = readHeader(record).valuesNamed == kExchangeOrder.size();
+        }
+    });
+    reader.setKeptFields(kHeaderColumnLimit);
+    reader.feed(input);
+    reader.finish();
+    return comma;
+}
+
 void checkRows(std::string_view input, const Pass& pass, const BatchOptions& options) {
     if (pass.outcome.status == kNothingProcessed) {
         if (!pass.output.empty()) {
             fail("output for a schedule that could not be placed");
         }
+        return;
+    }
+    if (!readAsPlainCsv(input, pass, options)) {
         return;
     }
     const Records in(input);
@@ -218,6 +254,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An input no longer than its piece is cut in two instead.
     const std::size_t piece =
         std::min(kPieces[control & 0x0FU], std::max<std::size_t>(1, input.size() / 2));
+    const std::uint32_t hash = hashOf(std::string_view(reinterpret_cast<const char*>(data), size));
+    // One input in four gives a decimal mark, one in eight a delimiter, as the options do.
+    constexpr DecimalMarks kMarks[] = {DecimalMarks::Unsettled, DecimalMarks::Point,
+                                       DecimalMarks::Comma,     DecimalMarks::Unsettled,
+                                       DecimalMarks::Unsettled, DecimalMarks::Unsettled,
+                                       DecimalMarks::Unsettled, DecimalMarks::Unsettled};
+    options.marks = kMarks[(hash >> 8) & 0x07U];
+    constexpr char kDelimiters[] = {',', ';', '\t', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    options.delimiter = kDelimiters[(hash >> 12) & 0x0FU];
 
     const Pass whole = runOver(input, options, input.size() + 1);
     const Pass pieces = runOver(input, options, piece);
@@ -225,7 +270,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pieces.outcome.rows != whole.outcome.rows) {
         fail("the output depends on how the input is cut into pieces");
     }
-    const std::uint32_t hash = hashOf(std::string_view(reinterpret_cast<const char*>(data), size));
     if ((hash >> 31) == 0) {
         checkRows(input, whole, options);
     }

@@ -27,6 +27,10 @@ public:
     // The next bytes, at most size of them, none at the end of the input; the system's reason
     // where reading failed.
     [[nodiscard]] std::variant<std::size_t, std::string> read(char* buffer, std::size_t size);
+    // Whether bytes (or the end of the input) can be read within the given milliseconds, 0 to
+    // ask only; a read would wait for them otherwise, as on a pipe whose writer is slow. True
+    // where the system cannot tell.
+    [[nodiscard]] bool readable(int milliseconds) const;
 
 private:
     explicit ScheduleSource(int handle, bool owned) : handle_(handle), owned_(owned) {}

@@ -1,7 +1,10 @@
 #include "batch.h"
 #include "csv_cells.h"
 #include "design_strength.h"
+#include "schedule_run.h"
 #include "worked_examples.h"
+
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +70,7 @@ Finished runOver(std::string_view input, BatchOptions options = {}) {
     return whole;
 }
 
-Table tableOf(std::string_view csv) {
+Table tableOf(std::string_view csv, char delimiter = ',') {
     Table table;
     ScheduleReader reader([&table](const ScheduleRecord& record) {
         EXPECT_EQ(record.fault(), RecordFault::None);
@@ -77,6 +80,7 @@ Table tableOf(std::string_view csv) {
         }
         table.push_back(fields);
     });
+    reader.setDelimiter(delimiter);
     reader.feed(csv);
     reader.finish();
     return table;
@@ -153,7 +157,8 @@ TEST(BatchHeader, RefusesAScheduleItCannotPlace) {
         {"empty input", "", "Cannot read schedule.csv: it holds no header row."},
         {"only empty lines", "\n\r\n  \n", "Cannot read schedule.csv: it holds no header row."},
         {"letter case matters", "b,d',A's,d,as,fy,fc\n" + std::string(kExample1),
-         "Cannot read schedule.csv: the header has no column for As (\"As\" or \"As (mm2)\")."},
+         "Cannot read schedule.csv: the header has no column for As (\"As\" or \"As (mm2)\"); "
+         "\"as\" is not \"As\"; letter case matters."},
         {"two missing", "mark,b,d',A's,d,As\nB1,300,50,600,500,2000\n",
          "Cannot read schedule.csv: the header has no column for fy (\"fy\" or \"fy (MPa)\"), "
          "fc (\"fc\" or \"fc (MPa)\")."},
@@ -161,8 +166,8 @@ TEST(BatchHeader, RefusesAScheduleItCannotPlace) {
          "Cannot read schedule.csv: the header names b twice, in columns 1 and 8."},
         {"broken quote", "b,d',A's,d,\"As\"x,fy,fc\n" + std::string(kExample1),
          "Cannot read schedule.csv: the header row cannot be read. The quotes of this row break "
-         "the CSV rules (a quote inside an unquoted field, or text after a closing quote); the "
-         "rest of its line is not read."},
+         "the CSV rules (text after a closing quote, as in \"a\"b); the rest of its line is not "
+         "read."},
         {"wider than the limit", std::string(kHeaderColumnLimit, ',') + "b,d',A's,d,As,fy,fc\n",
          "Cannot read schedule.csv: the header has more than 4096 columns."},
     };
@@ -272,8 +277,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"BlankValue", "B2,300,50,600,500,2000, \t,25", "value fy is empty."},
         BadRow{"NotANumber", "B2,300,50,600,500,2000,12abc,25",
                "value fy (\"12abc\") is not a number."},
-        BadRow{"CommaAsDecimalSeparator", "B2,300,50,600,500,2000,400,\"27,5\"",
-               "value fc (\"27,5\") is not a number."},
+        // Nothing in the file settles what its comma is.
+        BadRow{"ThousandsOrDecimalComma", "B2,300,50,600,500,\"2,000\",400,25",
+               "value As (\"2,000\") may be read two ways: give --decimal-point if its comma "
+               "groups thousands, --decimal-comma if it is the decimal mark."},
         BadRow{"BeyondADouble", "B2,300,50,600,500,1e400,400,25",
                "value As (\"1e400\") is too large for a number."},
         BadRow{"Infinity", "B2,300,50,600,500,2000,400,inf", "value fc (\"inf\") is not a number."},
@@ -283,10 +290,10 @@ INSTANTIATE_TEST_SUITE_P(
                "The row has 7 fields, the header 8: value fc is missing."},
         BadRow{"OneField", "B2", "The row has 1 field, the header 8: value b is missing."},
         BadRow{"TooManyFields", "B2,300,50,600,500,2000,400,25,extra",
-               "The row has 9 fields, the header 8."},
+               "The row has 9 fields, the header 8, and text beyond the header's columns."},
         BadRow{"CommaInAnUnquotedMark", "B2, left,300,50,600,500,2000,400,25",
-               "The row has 9 fields, the header 8."},
-        BadRow{"EmptyFields", ",,,,,,,",
+               "The row has 9 fields, the header 8, and text beyond the header's columns."},
+        BadRow{"EmptyFields", "B2,,,,,,,",
                "value b is empty. value d' is empty. value A's is empty. value d is empty. value "
                "As is empty. value fy is empty. value fc is empty."},
         BadRow{"ZeroWidth", "B2,0,50,600,500,2000,400,25",
@@ -314,26 +321,29 @@ INSTANTIATE_TEST_SUITE_P(
                "21.2.2), phi = 0.65."},
         BadRow{"StepTenSolvesADepthOfZero", "B2,300,0,1000,500,1000,400,25",
                "No result: step 10 of the analysis divides by zero."},
-        BadRow{"QuoteInsideAnUnquotedField", "B2 5\" bar,300,50,600,500,2000,400,25",
-               "The quotes of this row break the CSV rules (a quote inside an unquoted field, or "
-               "text after a closing quote); the rest of its line is not read."},
         BadRow{"TextAfterAClosingQuote", "\"B2\" ,300,50,600,500,2000,400,25",
-               "The quotes of this row break the CSV rules (a quote inside an unquoted field, or "
-               "text after a closing quote); the rest of its line is not read."}),
+               "The quotes of this row break the CSV rules (text after a closing quote, as in "
+               "\"a\"b); the rest of its line is not read."}),
     [](const testing::TestParamInfo<BadRow>& info) { return std::string(info.param.name); });
 
-TEST(BatchBadRows, AQuoteNeverClosedTakesTheRestOfTheInputIntoItsRow) {
+constexpr std::string_view kUnclosedQuoteNote =
+    "A quote that opens a field of this row is not closed before the end of the input or within "
+    "1 MiB; the next rows are read from the line after it. Close the quote, or double each quote "
+    "inside a quoted field.";
+
+TEST(BatchBadRows, AQuoteNeverClosedCostsOnlyItsOwnRow) {
     const Finished run =
         runOver("mark,b,d',A's,d,As,fy,fc\n" + std::string("B1,") + std::string(kExample1) +
                 "\"B2,300,50\nB3,300,50,600,500,2000,400,25\n");
     EXPECT_EQ(run.outcome.status, kSomeRowsNeedAttention);
     const Table table = tableOf(run.output);
-    ASSERT_EQ(table.size(), 3U);
-    EXPECT_EQ(cell(table, 2, "note"),
-              "A quote opened in this row is never closed: the row runs to the end of the input.");
+    ASSERT_EQ(table.size(), 4U);
+    EXPECT_EQ(cell(table, 2, "note"), kUnclosedQuoteNote);
+    EXPECT_EQ(table[3][0], "B3");
+    EXPECT_EQ(cell(table, 3, "Mn (kN-m)"), shortest(kExample1Mn));
 }
 
-TEST(BatchBadRows, AFieldPastTheLimitIsCutOffAndTheNextLineIsRead) {
+TEST(BatchBadRows, AQuotedFieldPastTheLimitIsCutOffAndTheNextLineIsRead) {
     const std::string input = "mark,b,d',A's,d,As,fy,fc\n\"" +
                               std::string(kRecordLimit + 10000, 'x') +
                               "\nB3,300,50,600,500,2000,400,25\n";
@@ -342,14 +352,13 @@ TEST(BatchBadRows, AFieldPastTheLimitIsCutOffAndTheNextLineIsRead) {
     EXPECT_EQ(run.outcome.rows, 2U);
     const Table table = tableOf(run.output);
     ASSERT_EQ(table.size(), 3U);
-    EXPECT_EQ(cell(table, 1, "note"), "The row holds more than 1 MiB of text (is a quote left "
-                                      "open?); the rest of its line is not read.");
+    EXPECT_EQ(cell(table, 1, "note"), kUnclosedQuoteNote);
     EXPECT_EQ(table[2][0], "B3");
     EXPECT_EQ(cell(table, 2, "Mn (kN-m)"), shortest(kExample1Mn));
 }
 
 // Streaming: what the run holds stays bounded by the record limit, also when a quote left open
-// makes a long stretch of the file one field; reading goes on at the line after the limit.
+// makes a long stretch of the file one field; reading goes on at the line after the quote's.
 TEST(BatchBadRows, MemoryStaysBoundedOverALongInput) {
     ScheduleRun run("schedule.csv", {},
                     [](std::string_view) { return std::optional<std::string>(); });
@@ -365,10 +374,219 @@ TEST(BatchBadRows, MemoryStaysBoundedOverALongInput) {
     EXPECT_LE(largest, 3 * kRecordLimit);
     const BatchOutcome outcome = run.finish();
     EXPECT_EQ(outcome.status, kSomeRowsNeedAttention);
-    EXPECT_EQ(outcome.rowsWithoutResult, 1U) << "the one overlong row";
-    // The rows within the first megabyte after the quote are its field; the next line is read.
-    const std::size_t swallowed = kRecordLimit / row.size();
-    EXPECT_NEAR(static_cast<double>(outcome.rows), static_cast<double>(rows - swallowed), 2);
+    EXPECT_EQ(outcome.rowsWithoutResult, 1U) << "the one row of the quote";
+    // The first B1 stands on the quote's own line.
+    EXPECT_EQ(outcome.rows, rows) << "no row after the quote's line is lost";
+}
+
+// A schedule as a spreadsheet writes it under its regional settings: the delimiter and the
+// header found from the first rows, the decimal mark settled by the values (or the options),
+// rows of titles, units and empty cells skipped. Each row's moment and note as written.
+TEST(BatchDialect, ReadsASpreadsheetsScheduleRightOrRefusesAValueWithANote) {
+    struct Case {
+        const char* name;
+        std::string input;
+        BatchOptions options;
+        char delimiter; // of the output
+        std::vector<std::string> moments;
+        std::vector<std::string> notes;
+        std::vector<std::string> notices;
+    };
+    const std::string mn1 = "363.4039215686275";
+    const std::string mn1Comma = "363,4039215686275";
+    const std::string mnFc275 = "365.6399286987522";
+    const std::string mnFc275Comma = "365,6399286987522";
+    const std::string header = "mark,b,d',A's,d,As,fy,fc\n";
+    const std::string twoWays =
+        "value As (\"2,000\") may be read two ways: give --decimal-point if "
+        "its comma groups thousands, --decimal-comma if it is the decimal "
+        "mark.";
+    const Case cases[] = {
+        {"semicolons and decimal commas",
+         "mark;b;d';A's;d;As;fy;fc\nB1;300;50;600;500;2000;400;25\nB2;300;50;600;500;2000;400;"
+         "27,5\n",
+         {},
+         ';',
+         {mn1Comma, mnFc275Comma},
+         {"", ""},
+         {}},
+        {"tabs",
+         "mark\tb\td'\tA's\td\tAs\tfy\tfc\nB1\t300\t50\t600\t500\t2000\t400\t25\n",
+         {},
+         '\t',
+         {mn1},
+         {""},
+         {}},
+        {"a thousands point settled by a later decimal comma",
+         header + "B1,300,50,600,500,2.000,400,25\nB2,300,50,600,500,2000,400,\"27,5\"\n",
+         {},
+         ',',
+         {"\"" + mn1Comma + "\"", "\"" + mnFc275Comma + "\""},
+         {"", ""},
+         {}},
+        {"a thousands comma settled by a decimal point in the same row",
+         header + "B1,300,50,600,500,\"2,000\",400,25.0\n",
+         {},
+         ',',
+         {mn1},
+         {""},
+         {}},
+        {"a value read two ways, with nothing to settle it",
+         header + "B1,300,50,600,500,\"2,000\",400,25\nB2,300,50,600,500,2000,400,25\n",
+         {},
+         ',',
+         {"", mn1},
+         {twoWays, ""},
+         {}},
+        {"the option settles it",
+         header + "B1,300,50,600,500,\"2,000\",400,25\n",
+         BatchOptions{.marks = DecimalMarks::Point},
+         ',',
+         {mn1},
+         {""},
+         {}},
+        {"a value against the settled mark",
+         header + "B1,300,50,600,500,2000,400,27.5\nB2,300,50,600,500,2000,400,\"27,5\"\n",
+         {},
+         ',',
+         {mnFc275, ""},
+         {"", "value fc (\"27,5\") is a number only with the comma as the decimal mark, and this "
+              "file's decimal mark is the point (--decimal-comma reads the file the other way)."},
+         {}},
+        {"thousands and decimal marks together",
+         header + "B1,300,50,600,500,\"2.000,0\",400,25\n",
+         {},
+         ',',
+         {"\"" + mn1Comma + "\""},
+         {""},
+         {}},
+        {"title rows, then a units row",
+         "\"Beam schedule, project 42\",,,,,,,\nLevel 2,,,,,,,\n" + header +
+             ",(mm),(mm),(mm\xC2\xB2),mm,mm2,MPa,MPa\nB1,300,50,600,500,2000,400,25\n",
+         {},
+         ',',
+         {mn1},
+         {""},
+         {"2 rows above the header of schedule.csv are skipped.",
+          "The row of units under the header of schedule.csv is skipped."}},
+        {"rows of empty cells",
+         header + ",,,,,,,\nB1,300,50,600,500,2000,400,25\n, ,,,,,,\n",
+         {},
+         ',',
+         {mn1},
+         {""},
+         {}},
+        {"ragged rows",
+         "mark,b,d',A's,d,As,fy,fc,remark\nB1,300,50,600,500,2000,400,25\n"
+         "B2,300,50,600,500,2000,400,25,,,\nB3,300,50,600,500,2000,400\n",
+         {},
+         ',',
+         {mn1, mn1, ""},
+         {"", "", "The row has 7 fields, the header 9: value fc is missing."},
+         {}},
+        {"a quote inside an unquoted field",
+         "b,d',A's,d,As,fy,fc,remark\n" + std::string("300,50,600,500,2000,400,25,12\" bars\n"),
+         {},
+         ',',
+         {mn1},
+         {""},
+         {}},
+        {"a user's own note and condition pass through",
+         "b,d',A's,d,As,fy,fc,condition,note\n300,50,600,500,2000,400,25,new,check it\n",
+         {},
+         ',',
+         {mn1},
+         {""},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Finished run = runOver(c.input, c.options);
+        const Table table = tableOf(run.output, c.delimiter);
+        ASSERT_EQ(table.size(), c.moments.size() + 1) << run.output;
+        const std::string rowEnd = "\r\n";
+        for (std::size_t row = 0; row < c.moments.size(); ++row) {
+            std::string moment = cell(table, row + 1, "Mn (kN-m)");
+            // The number as written, quoted where its comma is also the delimiter.
+            if (moment.find(',') != std::string::npos && c.delimiter == ',') {
+                moment = "\"" + moment + "\"";
+            }
+            EXPECT_EQ(moment, c.moments[row]) << "row " << row + 1;
+            EXPECT_EQ(table[row + 1].back(), c.notes[row]) << "row " << row + 1;
+        }
+        EXPECT_EQ(run.outcome.notices, c.notices);
+    }
+}
+
+// An earlier run's output fed back in comes out as the run wrote it, its results made afresh.
+TEST(BatchDialect, AnOutputFedBackInIsWrittenAfreshNotTwice) {
+    const std::string schedule = "mark,b,d',A's,d,As,fy,fc,Mu\nB1,300,50,600,500,2000,400,25,250\n"
+                                 "B7,0,50,600,500,2000,400,25,150\n";
+    const Finished first = runOver(schedule, BatchOptions{.working = true, .check = true});
+    const Finished again = runOver(first.output, BatchOptions{.check = true});
+    const Finished plain = runOver(schedule, BatchOptions{.check = true});
+    EXPECT_EQ(again.output, plain.output);
+    EXPECT_EQ(again.outcome.notices,
+              std::vector<std::string>{"schedule.csv holds the results of an earlier run: its 29 "
+                                       "columns of results are dropped and written afresh."});
+}
+
+// Excel's "Unicode text" is UTF-16 with a byte-order mark and tabs; a file whose first bytes
+// beyond ASCII are no UTF-8 is Windows-1252. The output is UTF-8, with a mark where the input
+// had one.
+TEST(BatchDialect, ReadsUtf16AndWindows1252) {
+    const std::string text =
+        "b\td'\tA's (mm\xC2\xB2)\td\tAs\tfy\tfc\tremark\r\n"
+        "300\t50\t600\t500\t2000\t400\t25\t\xE2\x82\xAC 12 \xF0\x9F\x98\x80\r\n";
+    const auto utf16 = [&text](bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        for (const QChar unit : decoded) {
+            const char high = static_cast<char>(unit.unicode() >> 8);
+            const char low = static_cast<char>(unit.unicode() & 0xFF);
+            bytes += little ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little-endian" : "big-endian");
+        const Finished run = runOver(utf16(little));
+        ASSERT_TRUE(run.output.starts_with("\xEF\xBB\xBF"
+                                           "b\td'\tA's (mm\xC2\xB2)\t"))
+            << run.output;
+        const Table table = tableOf(run.output, '\t');
+        ASSERT_EQ(table.size(), 2U);
+        EXPECT_EQ(cell(table, 1, "Mn (kN-m)"), shortest(kExample1Mn));
+        EXPECT_EQ(cell(table, 1, "remark"), "\xE2\x82\xAC 12 \xF0\x9F\x98\x80");
+        EXPECT_TRUE(run.outcome.notices.empty());
+    }
+    const Finished windows = runOver("b,d',A's (mm\xB2),d,As,fy,fc,remark\n"
+                                     "300,50,600,500,2000,400,25,\x80 5 \x96 \xE9\n");
+    const Table table = tableOf(windows.output);
+    ASSERT_EQ(table.size(), 2U);
+    EXPECT_EQ(table[0][2], "A's (mm\xC2\xB2)");
+    EXPECT_EQ(cell(table, 1, "remark"), "\xE2\x82\xAC 5 \xE2\x80\x93 \xC3\xA9");
+    EXPECT_EQ(cell(table, 1, "Mn (kN-m)"), shortest(kExample1Mn));
+    EXPECT_EQ(windows.outcome.notices, std::vector<std::string>{"schedule.csv is not UTF-8: it is "
+                                                                "read as Windows-1252."});
+    const Finished utf8 = runOver("b,d',A's,d,As,fy,fc,remark\n300,50,600,500,2000,400,25,"
+                                  "\xC3\xA9 then \xE9\n");
+    EXPECT_TRUE(utf8.outcome.notices.empty()) << "the first bytes beyond ASCII settle it";
+    EXPECT_NE(utf8.output.find("\xC3\xA9 then \xE9"), std::string::npos);
+}
+
+// A header that names a value but for letter case names the likely mistake; one that names
+// none tells how it was split.
+TEST(BatchDialect, AHeaderThatIsNotFoundSaysWhy) {
+    const Finished depth = runOver("b,d',A's,D,As,fy,fc\n300,50,600,500,2000,400,25\n");
+    EXPECT_EQ(depth.outcome.failure,
+              "Cannot read schedule.csv: the header has no column for d (\"d\" or \"d (mm)\"); "
+              "\"D\" is not \"d\"; letter case matters.");
+    const Finished pipes = runOver("mark|b|d'|A's|d|As|fy|fc\nB1|300|50|600|500|2000|400|25\n");
+    EXPECT_EQ(pipes.outcome.failure,
+              "Cannot read schedule.csv: the header was read as 1 column "
+              "(\"mark|b|d'|A's|d|As|fy|fc\") and names none of b, d', A's, d, As, fy, fc.");
+    EXPECT_EQ(pipes.output, "");
 }
 
 // Columns of the working, and the worked examples' working as the analysis lists it: every

@@ -1,7 +1,8 @@
 #pragma once
 
 // The bytes that RFC 4180 gives a meaning outside quotes, found quickly: the reader looks for
-// them to split a record, the writer to know whether a field needs quotes.
+// them to split a record, the writer to know whether a field needs quotes. The delimiter is the
+// file's own (a comma, a semicolon or a tab), known only at run time.
 
 #include <algorithm>
 #include <array>
@@ -14,24 +15,23 @@
 namespace csv_bytes {
 
 // What a byte means outside a quoted field. Blanks are ordinary: around an unquoted field they
-// are part of its text.
+// are part of its text. kComma is the delimiter, whichever it is.
 enum ByteClass : std::uint8_t { kOrdinary, kComma, kLineEnd, kQuote };
 
 inline constexpr std::array<ByteClass, 256> kByteClass = [] {
     std::array<ByteClass, 256> table{};
-    table[','] = kComma;
     table['\r'] = kLineEnd;
     table['\n'] = kLineEnd;
     table['"'] = kQuote;
     return table;
 }();
 
-inline ByteClass classOf(char c) {
-    return kByteClass[static_cast<unsigned char>(c)];
+inline ByteClass classOf(char c, char delimiter) {
+    return c == delimiter ? kComma : kByteClass[static_cast<unsigned char>(c)];
 }
 
 inline bool isLineEnd(char c) {
-    return classOf(c) == kLineEnd;
+    return c == '\r' || c == '\n';
 }
 
 // Eight bytes are looked at together, as one word: the runs between commas are short, and the
@@ -47,12 +47,14 @@ inline std::uint64_t marksOf(std::uint64_t word, char c) {
     return ~(((x & kLows) + kLows) | x | kLows);
 }
 
-// The high bit of each byte of the word that is a comma, a quote or a line end, of no other.
-inline std::uint64_t specialMarks(std::uint64_t word) {
-    return marksOf(word, ',') | marksOf(word, '"') | marksOf(word, '\r') | marksOf(word, '\n');
+// The high bit of each byte of the word that is the delimiter, a quote or a line end, of no
+// other.
+inline std::uint64_t specialMarks(std::uint64_t word, char delimiter) {
+    return marksOf(word, delimiter) | marksOf(word, '"') | marksOf(word, '\r') |
+           marksOf(word, '\n');
 }
 
-// The same without commas: where a line that holds no quote ends.
+// The same without the delimiter: where a line that holds no quote ends.
 inline std::uint64_t quoteOrLineEndMarks(std::uint64_t word) {
     return marksOf(word, '"') | marksOf(word, '\r') | marksOf(word, '\n');
 }
@@ -106,10 +108,10 @@ inline const char* markedByte(const char* word, std::uint64_t marks) {
     return word + (std::countr_zero(marks) / 8);
 }
 
-// The first comma, quote or line end at or after `at`, or end.
-inline const char* nextSpecial(const char* at, const char* const end) {
+// The first delimiter, quote or line end at or after `at`, or end.
+inline const char* nextSpecial(const char* at, const char* const end, char delimiter) {
     for (; at < end; at += kWord) {
-        if (const std::uint64_t marks = specialMarks(wordAt(at, end))) {
+        if (const std::uint64_t marks = specialMarks(wordAt(at, end), delimiter)) {
             return std::min(markedByte(at, marks), end);
         }
     }
@@ -126,8 +128,9 @@ inline const char* nextQuoteOrLineEnd(const char* at, const char* const end) {
     return end;
 }
 
-inline bool holdsSpecial(std::string_view text) {
-    return nextSpecial(text.data(), text.data() + text.size()) != text.data() + text.size();
+inline bool holdsSpecial(std::string_view text, char delimiter) {
+    return nextSpecial(text.data(), text.data() + text.size(), delimiter) !=
+           text.data() + text.size();
 }
 
 } // namespace csv_bytes

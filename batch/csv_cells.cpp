@@ -12,14 +12,14 @@ bool blankAtAnEnd(std::string_view text) {
     return !text.empty() && (isBlank(text.front()) || isBlank(text.back()));
 }
 
-bool needsQuotes(std::string_view text) {
-    return blankAtAnEnd(text) || csv_bytes::holdsSpecial(text);
+bool needsQuotes(std::string_view text, char delimiter) {
+    return blankAtAnEnd(text) || csv_bytes::holdsSpecial(text, delimiter);
 }
 
 } // namespace
 
-void appendCsvField(std::string& out, std::string_view text) {
-    if (!needsQuotes(text)) {
+void appendCsvField(std::string& out, std::string_view text, char delimiter) {
+    if (!needsQuotes(text, delimiter)) {
         out += text;
         return;
     }

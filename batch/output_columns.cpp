@@ -59,7 +59,7 @@ void workingCell(const RowOutcome& row, std::string& out) {
 constexpr OutputColumn kResultColumns[] = {
     {"a (mm)", finalDepthCell},
     {"Mn (kN-m)", momentCell},
-    {"condition", conditionCell},
+    {"condition", conditionCell, true},
 };
 
 constexpr OutputColumn kWorkingColumns[] = {
@@ -143,17 +143,17 @@ constexpr OutputColumn kCheckColumns[] = {
     {"beta1 check", checkBeta1Cell},
     {"eps t", strengthCell<&DesignStrength::epsT>},
     {"phi", strengthCell<&DesignStrength::phi>},
-    {"class", classCell},
+    {"class", classCell, true},
     {"phi Mn (kN-m)", strengthCell<&DesignStrength::phiMn>},
     {"As min (mm2)", strengthCell<&DesignStrength::AsMin>},
 };
 
 constexpr OutputColumn kVerdictColumns[] = {
     {"Mu / phi Mn", utilisationCell},
-    {"verdict", verdictCell},
+    {"verdict", verdictCell, true},
 };
 
-constexpr OutputColumn kNoteColumn[] = {{"note", noteCell}};
+constexpr OutputColumn kNoteColumn[] = {{"note", noteCell, true}};
 
 // The groups of added columns in their order. A group that an option adds names the option, one
 // that a column of the schedule adds names that; a new group goes in as one more line before
@@ -172,7 +172,45 @@ constexpr ColumnGroup kColumnGroups[] = {
     {nullptr, false, kNoteColumn},
 };
 
+// A cell written for a comma and a point made the dialect's: a number's point its comma, quoted
+// where the comma is also the delimiter; a text quoted where it holds another delimiter.
+void inDialect(std::string& out, std::size_t start, bool text, const ScheduleDialect& dialect) {
+    const char delimiter = dialect.delimiter;
+    if (start == out.size() || out[start] == '"') {
+        return;
+    }
+    bool quote = false;
+    if (text) {
+        quote = delimiter != ',' && out.find(delimiter, start) != std::string::npos;
+    } else if (dialect.marks == DecimalMarks::Comma) {
+        const std::size_t point = out.find('.', start);
+        if (point != std::string::npos) {
+            out[point] = ',';
+            quote = delimiter == ',';
+        }
+    }
+    if (quote) {
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(start), '"');
+        out += '"';
+    }
+}
+
+bool isPlainDialect(const ScheduleDialect& dialect) {
+    return dialect.delimiter == ',' && dialect.marks != DecimalMarks::Comma;
+}
+
 } // namespace
+
+bool isOutputColumn(std::string_view header) {
+    for (const ColumnGroup& group : kColumnGroups) {
+        for (const OutputColumn& column : group.columns) {
+            if (column.header == header) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 std::vector<OutputColumn> outputColumns(const BatchOptions& options, const ScheduleLayout& layout) {
     std::vector<OutputColumn> columns;
@@ -189,22 +227,37 @@ std::vector<OutputColumn> outputColumns(const BatchOptions& options, const Sched
 
 RowTally appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
                    std::span<const OutputColumn> columns, RowOutcome& outcome, std::string& out) {
+    if (isEmptyRow(row)) {
+        return {};
+    }
     outcomeOfRow(row, layout, outcome);
-    if (const auto text = textWrittenAsItStood(row, layout.columnCount)) {
+    const char delimiter = layout.dialect.delimiter;
+    if (const auto text =
+            layout.dropped.empty() ? textWrittenAsItStood(row, layout.columnCount) : std::nullopt) {
         out += *text;
     } else {
+        bool first = true;
         for (std::size_t column = 0; column < layout.columnCount; ++column) {
-            if (column != 0) {
-                out += ',';
+            if (!layout.dropped.empty() && layout.dropped[column]) {
+                continue;
             }
+            if (!first) {
+                out += delimiter;
+            }
+            first = false;
             if (column < row.keptCount()) {
-                appendCsvField(out, row.field(column));
+                appendCsvField(out, row.field(column), delimiter);
             }
         }
     }
+    const bool plain = isPlainDialect(layout.dialect);
     for (const OutputColumn& column : columns) {
-        out += ',';
+        out += delimiter;
+        const std::size_t start = out.size();
         column.appendCell(outcome, out);
+        if (!plain) {
+            inDialect(out, start, column.text, layout.dialect);
+        }
     }
     out += "\r\n";
     RowTally tally;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decimal_marks.h"
 #include "row_batches.h"
 #include "row_outcome.h"
 #include "schedule_layout.h"
@@ -14,20 +15,32 @@
 struct BatchOptions {
     bool working = false; // add the working columns of the analysis
     bool check = false;   // add the check by strain compatibility
+    // The schedule's delimiter, where the command line gives it; 0 to find it from the header.
+    char delimiter = 0;
+    // The decimal mark the command line gives; Unsettled to let the schedule settle it.
+    DecimalMarks marks = DecimalMarks::Unsettled;
 };
 
-// One column that the run adds after the schedule's own: its header and how its field is made.
+// One column that the run adds after the schedule's own: its header and how its field is made,
+// as RFC 4180 writes it with a comma for delimiter and a point for decimal mark. A column of
+// words is `text`; the others hold a number or nothing.
 struct OutputColumn {
     std::string_view header;
     void (*appendCell)(const RowOutcome& row, std::string& out);
+    bool text = false;
 };
+
+// Whether a schedule's column of that name is one the run writes: a schedule that has both
+// "Mn (kN-m)" and "condition" is an earlier run's output, whose results are made afresh.
+[[nodiscard]] bool isOutputColumn(std::string_view header);
 
 // The columns added after the schedule's own, for the options given and the schedule's layout
 // (a demand column adds the verdict's), "note" last.
 [[nodiscard]] std::vector<OutputColumn> outputColumns(const BatchOptions& options,
                                                       const ScheduleLayout& layout);
 
-// Appends a data row of the schedule to the output, its own fields and the added columns, and
-// gives what the row comes to.
+// Appends a data row of the schedule to the output, its own fields and the added columns, in
+// the schedule's dialect, and gives what the row comes to. A row of empty cells is skipped: it
+// adds nothing and counts for nothing.
 RowTally appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
                    std::span<const OutputColumn> columns, RowOutcome& outcome, std::string& out);

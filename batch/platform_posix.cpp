@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #ifdef __linux__
@@ -52,6 +53,19 @@ std::variant<std::size_t, std::string> ScheduleSource::read(char* buffer, std::s
         }
         if (errno != EINTR) {
             return systemReason(errno);
+        }
+    }
+}
+
+bool ScheduleSource::readable(int milliseconds) const {
+    pollfd input{handle_, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&input, 1, milliseconds);
+        if (ready >= 0) {
+            return ready > 0;
+        }
+        if (errno != EINTR) {
+            return true;
         }
     }
 }

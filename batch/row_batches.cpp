@@ -13,9 +13,10 @@ BatchThreads BatchThreads::forThisMachine() {
 }
 
 RowBatches::RowBatches(const BatchThreads& threads, std::size_t keptFields, MakeWriter makeWriter,
-                       Finished finished)
-    : threads_(threads), keptFields_(keptFields), makeWriter_(std::move(makeWriter)),
-      ownWriter_(makeWriter_()), finished_(std::move(finished)) {}
+                       Finished finished, char delimiter)
+    : threads_(threads), keptFields_(keptFields), delimiter_(delimiter),
+      makeWriter_(std::move(makeWriter)), ownWriter_(makeWriter_()),
+      finished_(std::move(finished)) {}
 
 RowBatches::~RowBatches() {
     {
@@ -89,7 +90,7 @@ void RowBatches::add(std::string_view line) {
 RowTally RowBatches::writeRows(Batch& batch, const WriteRows& write) const {
     for (std::size_t row = 0; row < batch.rowCount; ++row) {
         if (!batch.lines[row].empty()) {
-            batch.rows[row].readLine(batch.lines[row], keptFields_);
+            batch.rows[row].readLine(batch.lines[row], keptFields_, delimiter_);
         }
     }
     batch.out.clear();

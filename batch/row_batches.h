@@ -55,9 +55,9 @@ public:
     using Finished = std::function<void(std::string_view out, const RowTally& tally)>;
 
     // With one worker or more. The rows keep at most `keptFields` fields, as the reader keeps
-    // them.
+    // them, and the lines are split at `delimiter`.
     RowBatches(const BatchThreads& threads, std::size_t keptFields, MakeWriter makeWriter,
-               Finished finished);
+               Finished finished, char delimiter = ',');
     ~RowBatches();
     RowBatches(const RowBatches&) = delete;
     RowBatches& operator=(const RowBatches&) = delete;
@@ -100,6 +100,7 @@ private:
 
     BatchThreads threads_;
     std::size_t keptFields_;
+    char delimiter_;
     MakeWriter makeWriter_;
     WriteRows ownWriter_; // for the rows written on the reading thread
     Finished finished_;

@@ -14,10 +14,14 @@ std::string recordFaultNote(RecordFault fault) {
     case RecordFault::None:
         break;
     case RecordFault::Quoting:
-        return "The quotes of this row break the CSV rules (a quote inside an unquoted field, or "
-               "text after a closing quote); the rest of its line is not read.";
+        return "The quotes of this row break the CSV rules (text after a closing quote, as in "
+               "\"a\"b); the rest of its line is not read.";
     case RecordFault::UnclosedQuote:
-        return "A quote opened in this row is never closed: the row runs to the end of the input.";
+        return "A quote that opens a field of this row is not closed before the end of the input "
+               "or within " +
+               std::to_string(kRecordLimit >> 20) +
+               " MiB; the next rows are read from the line after it. Close the quote, or double "
+               "each quote inside a quoted field.";
     case RecordFault::TooLong:
         return "The row holds more than " + std::to_string(kRecordLimit >> 20) +
                " MiB of text (is a quote left open?); the rest of its line is not read.";
@@ -41,6 +45,11 @@ std::string fieldCountNote(const ScheduleRecord& row, const ScheduleLayout& layo
         if (missing) {
             return note + ": " + valueName(*missing) + " is missing.";
         }
+        if (layout.demandColumn && *layout.demandColumn >= row.fieldCount()) {
+            return note + ": value Mu is missing.";
+        }
+    } else {
+        return note + ", and text beyond the header's columns.";
     }
     return note + ".";
 }

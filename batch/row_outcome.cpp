@@ -1,5 +1,6 @@
 #include "row_outcome.h"
 
+#include "decimal_marks.h"
 #include "field_value.h"
 #include "row_notes.h"
 
@@ -8,6 +9,47 @@
 #include <variant>
 
 namespace {
+
+constexpr std::size_t kDemand = kExchangeOrder.size();
+
+// The sentence of a value that cannot be read, the value by its place in the exchange order or
+// kDemand. Apart, so that the reading of the many values that can be stays short.
+[[gnu::noinline]] void addValueFault(std::string_view field, std::size_t which, FieldFault fault,
+                                     MarkFault markFault, std::string& note) {
+    const std::string name = which == kDemand ? std::string("value Mu") : valueName(which);
+    addSentence(note, markFault != MarkFault::None
+                          ? markFaultText(name, markFault, excerptOf(field))
+                          : valueFaultText(name, fault, excerptOf(field)));
+}
+
+// A value's cell by the schedule's decimal marks; the note's sentence where it holds none.
+bool readValue(std::string_view field, const ScheduleLayout& layout, double& value,
+               std::size_t which, std::string& note) {
+    FieldFault fault{};
+    MarkFault markFault{};
+    if (readMarkedValue(field, layout.dialect.marks, value, fault, markFault)) [[likely]] {
+        return true;
+    }
+    addValueFault(field, which, fault, markFault, note);
+    return false;
+}
+
+// Whether the row has every cell the rows need: one shorter than the header may lack only cells
+// that pass through, which stay empty; one longer may have only empty cells beyond it.
+bool holdsItsCells(const ScheduleRecord& row, const ScheduleLayout& layout) {
+    if (row.fieldCount() > layout.columnCount) {
+        return !row.textBeyondKept();
+    }
+    if (row.fieldCount() == layout.columnCount) {
+        return true;
+    }
+    for (const std::size_t column : layout.valueColumn) {
+        if (column >= row.fieldCount()) {
+            return false;
+        }
+    }
+    return !layout.demandColumn || *layout.demandColumn < row.fieldCount();
+}
 
 // The demand of a row, where its column holds a value: none for an empty cell, which is no
 // fault; a note where the cell cannot be read or is negative.
@@ -20,9 +62,7 @@ void readDemand(const ScheduleRecord& row, const ScheduleLayout& layout, RowOutc
         return;
     }
     double Mu = 0;
-    FieldFault fault{};
-    if (!readFieldValue(field, Mu, fault)) {
-        addSentence(outcome.note, valueFaultText("value Mu", fault, excerptOf(field)));
+    if (!readValue(field, layout, Mu, kDemand, outcome.note)) {
         outcome.demandUnread = true;
         return;
     }
@@ -49,17 +89,14 @@ void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOu
         outcome.note = recordFaultNote(row.fault());
         return;
     }
-    if (row.fieldCount() != layout.columnCount) {
+    if (!holdsItsCells(row, layout)) {
         outcome.note = fieldCountNote(row, layout);
         return;
     }
     SectionParameters section{};
     for (std::size_t value = 0; value < kExchangeOrder.size(); ++value) {
         const std::string_view field = withoutBlanks(row.field(layout.valueColumn[value]));
-        FieldFault fault{};
-        if (!readFieldValue(field, section.*kExchangeOrder[value].member, fault)) {
-            addSentence(outcome.note, valueFaultText(valueName(value), fault, excerptOf(field)));
-        }
+        (void)readValue(field, layout, section.*kExchangeOrder[value].member, value, outcome.note);
     }
     if (!outcome.note.empty()) {
         return;

@@ -35,16 +35,19 @@ bool isBlankText(std::string_view text) {
 
 } // namespace
 
-void ScheduleRecord::readLine(std::string_view line, std::size_t keptFields) {
+void ScheduleRecord::readLine(std::string_view line, std::size_t keptFields, char delimiter) {
     fields_.clear();
     fieldCount_ = 0;
     fault_ = RecordFault::None;
+    textBeyondKept_ = false;
     plainText_.reset();
     const char* const end = line.data() + line.size();
     for (const char* field = line.data();;) {
-        const char* const comma = nextSpecial(field, end);
+        const char* const comma = nextSpecial(field, end, delimiter);
         if (fieldCount_ < keptFields) {
             fields_.emplace_back(field, static_cast<std::size_t>(comma - field));
+        } else if (comma != field) {
+            textBeyondKept_ = true;
         }
         ++fieldCount_;
         if (comma == end) {
@@ -71,6 +74,7 @@ std::size_t ScheduleRecord::textSize() const {
 void ScheduleRecord::copyInto(ScheduleRecord& copy, std::string& text) const {
     copy.fieldCount_ = fieldCount_;
     copy.fault_ = fault_;
+    copy.textBeyondKept_ = textBeyondKept_;
     copy.plainText_.reset();
     copy.fields_.resize(fields_.size());
     const std::size_t start = text.size();
@@ -107,13 +111,16 @@ const char* ScheduleReader::readWholeRecord(const char* const at, const char* co
         return nullptr;
     };
     std::size_t count = 0;
-    bool quoted = false;
+    bool quoted = false; // also where a quote stands inside an unquoted field
+    bool textBeyondKept = false;
     // The most unquoted text the record can have: no more than the bytes at hand, and a record
     // read this way lies within the limit.
     const std::size_t room = std::min(static_cast<std::size_t>(end - at), kRecordLimit);
-    const auto addField = [this, &fields, &count](std::string_view text) {
+    const auto addField = [this, &fields, &count, &textBeyondKept](std::string_view text) {
         if (count < keptFields_) {
             fields.push_back(text);
+        } else if (!text.empty()) {
+            textBeyondKept = true;
         }
         ++count;
     };
@@ -123,7 +130,7 @@ const char* ScheduleReader::readWholeRecord(const char* const at, const char* co
         if (word >= end) {
             return notOfThatKind();
         }
-        std::uint64_t marks = specialMarks(wordAt(word, end));
+        std::uint64_t marks = specialMarks(wordAt(word, end), delimiter_);
         const char* next = word + kWord;
         for (; marks != 0; marks &= marks - 1) {
             const char* const byte = markedByte(word, marks);
@@ -131,17 +138,21 @@ const char* ScheduleReader::readWholeRecord(const char* const at, const char* co
                 return notOfThatKind();
             }
             if (*byte == '"') {
+                if (byte != fieldBegin) {
+                    // A character of the unquoted field's text; the field is written quoted.
+                    quoted = true;
+                    continue;
+                }
                 bool doubled = false;
-                const char* const close =
-                    byte == fieldBegin ? closingQuote(byte + 1, end, doubled) : nullptr;
+                const char* const close = closingQuote(byte + 1, end, doubled);
                 if (close == nullptr || static_cast<std::size_t>(close - at) > kRecordLimit ||
-                    classOf(close[1]) == kOrdinary) {
+                    classOf(close[1], delimiter_) == kOrdinary) {
                     return notOfThatKind();
                 }
                 const std::string_view text(byte + 1, static_cast<std::size_t>(close - byte - 1));
                 addField(doubled ? withoutDoubledQuotes(text, room) : text);
                 quoted = true;
-                if (close[1] != ',') {
+                if (close[1] != delimiter_) {
                     lineEnd = close + 1;
                 }
                 fieldBegin = close + 2;
@@ -149,7 +160,7 @@ const char* ScheduleReader::readWholeRecord(const char* const at, const char* co
                 break;
             }
             addField(std::string_view(fieldBegin, static_cast<std::size_t>(byte - fieldBegin)));
-            if (*byte != ',') {
+            if (*byte != delimiter_) {
                 lineEnd = byte;
                 break;
             }
@@ -158,6 +169,7 @@ const char* ScheduleReader::readWholeRecord(const char* const at, const char* co
         word = next;
     }
     record_.fieldCount_ = count;
+    record_.textBeyondKept_ = textBeyondKept;
     if (!quoted && count == fields.size()) {
         record_.plainText_ = std::string_view(at, static_cast<std::size_t>(lineEnd - at));
     }
@@ -222,6 +234,9 @@ void ScheduleReader::keepText(const char* begin, std::size_t size) {
 
 void ScheduleReader::endField() {
     ++record_.fieldCount_;
+    if (ends_.size() >= keptFields_ && fieldBytes_ > 0) {
+        record_.textBeyondKept_ = true;
+    }
     if (fieldKept()) {
         if (text_.size() > kRecordLimit) {
             record_.fault_ = RecordFault::TooLong;
@@ -264,6 +279,7 @@ void ScheduleReader::deliver(ScheduleRecord& record) {
     record.plainText_.reset();
     record.fieldCount_ = 0;
     record.fault_ = RecordFault::None;
+    record.textBeyondKept_ = false;
     text_.clear();
     ends_.clear();
     fieldStart_ = 0;
@@ -271,20 +287,64 @@ void ScheduleReader::deliver(ScheduleRecord& record) {
 }
 
 // Takes the run of the field's text; when the field would outgrow the limit, the fault instead,
-// and where reading goes on: past the first byte beyond the limit.
+// and where reading goes on: past the first byte beyond the limit, or for a quoted field after
+// the run, once the lines after the quote's own have been read again.
 std::optional<const char*> ScheduleReader::overrunOrTake(const char* at, const char* runEnd) {
     const std::size_t room = kRecordLimit - fieldBytes_;
+    const bool inQuotes = state_ == State::Quoted || state_ == State::QuoteInQuoted;
     if (static_cast<std::size_t>(runEnd - at) > room) {
+        if (inQuotes) {
+            keepSinceQuote(at, runEnd);
+            unclosedQuote();
+            return runEnd;
+        }
         faultAt(RecordFault::TooLong);
         return at + room + 1;
+    }
+    if (inQuotes) {
+        keepSinceQuote(at, runEnd);
     }
     keepText(at, static_cast<std::size_t>(runEnd - at));
     return std::nullopt;
 }
 
+// Only what follows the first line end after the quote is kept: that is where reading starts
+// again, and a quote open within one long line holds no copy of it.
+void ScheduleReader::keepSinceQuote(const char* begin, const char* end) {
+    if (!quoteLineEnded_) {
+        const char* const lineEnd = std::find_if(begin, end, isLineEnd);
+        if (lineEnd == end) {
+            return;
+        }
+        quoteLineEnded_ = true;
+        begin = lineEnd + 1;
+    }
+    sinceQuote_.append(begin, static_cast<std::size_t>(end - begin));
+}
+
+// The record of a quote never closed is given as far as the fields before it, and the lines
+// after the quote's own are read again as the rows they are. Reading them may open another such
+// quote, which starts later, so that this ends.
+void ScheduleReader::unclosedQuote() {
+    if (record_.fault_ == RecordFault::None) {
+        record_.fault_ = RecordFault::UnclosedQuote;
+    }
+    endRecord();
+    const bool lineEnded = quoteLineEnded_;
+    const std::string again = std::move(sinceQuote_);
+    sinceQuote_.clear();
+    quoteLineEnded_ = false;
+    if (!lineEnded) {
+        // The quote's line goes on past the limit: the rest of it is no row.
+        state_ = State::SkippingLine;
+        return;
+    }
+    parse(again);
+}
+
 // The byte after a field's text: a comma, a line end, or a fault.
 void ScheduleReader::endFieldAt(char byte) {
-    switch (classOf(byte)) {
+    switch (classOf(byte, delimiter_)) {
     case kComma:
         endField();
         state_ = State::FieldNotBegun;
@@ -301,12 +361,17 @@ void ScheduleReader::endFieldAt(char byte) {
 }
 
 const char* ScheduleReader::parseUnquoted(const char* at, const char* end) {
-    const char* const byte = nextSpecial(at, end);
-    if (const auto resume = overrunOrTake(at, byte)) {
+    const char* const byte = nextSpecial(at, end, delimiter_);
+    // A quote inside the field is text of it.
+    const bool quote = byte != end && *byte == '"';
+    if (const auto resume = overrunOrTake(at, quote ? byte + 1 : byte)) {
         return *resume;
     }
     if (byte == end) {
         return byte;
+    }
+    if (quote) {
+        return byte + 1;
     }
     endFieldAt(*byte);
     return byte + 1;
@@ -321,12 +386,15 @@ const char* ScheduleReader::parseQuoted(const char* at, const char* end) {
     if (quote == nullptr) {
         return end;
     }
+    keepSinceQuote(quote, quote + 1);
     state_ = State::QuoteInQuoted;
     return quote + 1;
 }
 
 const char* ScheduleReader::parseAfterQuote(const char* at) {
     if (*at != '"') {
+        sinceQuote_.clear();
+        quoteLineEnded_ = false;
         endFieldAt(*at);
     } else if (const auto resume = overrunOrTake(at, at + 1)) {
         return *resume;
@@ -355,6 +423,8 @@ void ScheduleReader::parse(std::string_view bytes) {
         case State::FieldNotBegun:
             if (*at == '"') {
                 state_ = State::Quoted;
+                sinceQuote_.clear();
+                quoteLineEnded_ = false;
                 ++at;
             } else {
                 state_ = State::Unquoted;
@@ -410,11 +480,13 @@ void ScheduleReader::finish() {
         parse(prefix_);
         prefix_.clear();
     }
+    // The quoted field never ends; the fields before it are the record, and the lines after the
+    // quote's own are rows again, which may end in such a quote of their own.
+    while (state_ == State::Quoted) {
+        unclosedQuote();
+    }
     switch (state_) {
     case State::Quoted:
-        // The quoted field never ends; the fields before it are the record.
-        record_.fault_ = RecordFault::UnclosedQuote;
-        endRecord();
         break;
     case State::FieldNotBegun:
     case State::Unquoted:
@@ -430,6 +502,6 @@ void ScheduleReader::finish() {
 }
 
 std::size_t ScheduleReader::heldBytes() const {
-    return text_.capacity() + (ends_.capacity() * sizeof(std::size_t)) +
+    return text_.capacity() + sinceQuote_.capacity() + (ends_.capacity() * sizeof(std::size_t)) +
            (record_.fields_.capacity() * sizeof(std::string_view)) + prefix_.capacity();
 }

@@ -11,9 +11,9 @@
 // Why a record of a schedule could not be read whole.
 enum class RecordFault {
     None,
-    Quoting,       // a quote inside an unquoted field, or text after a closing quote
-    UnclosedQuote, // a quoted field still open at the end of the input
-    TooLong,       // a field or the record is longer than kRecordLimit
+    Quoting,       // text after a closing quote
+    UnclosedQuote, // a quoted field still open at the end of the input or past kRecordLimit
+    TooLong,       // an unquoted field or the record is longer than kRecordLimit
 };
 
 // The longest field, and the most text of one record, that the reader holds. Far beyond any
@@ -31,13 +31,16 @@ public:
     std::size_t keptCount() const { return fields_.size(); }
     std::string_view field(std::size_t index) const { return fields_[index]; }
     RecordFault fault() const { return fault_; }
+    // Whether a field beyond the kept ones holds any text: a row may end in empty cells that a
+    // spreadsheet leaves, but not in values the header has no column for.
+    bool textBeyondKept() const { return textBeyondKept_; }
     // The record's line as it stood in the input, line end aside, when every field was kept and
     // none was quoted: then the fields and the commas between them are exactly that text.
     std::optional<std::string_view> plainText() const { return plainText_; }
 
     // Makes this the record of a line that holds no quote and no line end, as the reader reads
     // such a line, keeping at most `keptFields` of its fields. The record views the line.
-    void readLine(std::string_view line, std::size_t keptFields);
+    void readLine(std::string_view line, std::size_t keptFields, char delimiter = ',');
 
     // The bytes of text the record holds: its line when it is plain, else its kept fields'.
     std::size_t textSize() const;
@@ -52,13 +55,17 @@ private:
     std::optional<std::string_view> plainText_;
     std::size_t fieldCount_ = 0;
     RecordFault fault_ = RecordFault::None;
+    bool textBeyondKept_ = false;
 };
 
 // A streaming RFC 4180 reader: bytes go in as they come, in pieces of any size, and each record
 // comes out as soon as it ends, so that what it holds does not grow with the input. Rows end in
 // LF, CRLF or CR; a line with nothing but blanks is no record; a UTF-8 byte-order mark may open
-// the input. After a fault the record is given as far as it was read, and reading goes on at
-// the next line end.
+// the input. The delimiter is a comma unless set otherwise. As spreadsheets read it, a quote
+// inside an unquoted field is a character of its text (12" bars). After a fault the record is
+// given as far as it was read, and reading goes on at the next line end; where a quote that
+// opens a field is never closed, or the field runs past the limit, at the line after the one
+// where the quote opened, so that the quote costs no other row.
 class ScheduleReader {
 public:
     using RecordSink = std::function<void(const ScheduleRecord&)>;
@@ -74,6 +81,9 @@ public:
     void setLineSink(LineSink sink) { lineSink_ = std::move(sink); }
     // How many fields of each record to keep; the rest are only counted.
     void setKeptFields(std::size_t count) { keptFields_ = count; }
+    // Before the first byte is fed.
+    void setDelimiter(char delimiter) { delimiter_ = delimiter; }
+    char delimiter() const { return delimiter_; }
     void feed(std::string_view bytes);
     // The end of the input: gives the last record when no line end closed it.
     void finish();
@@ -104,11 +114,14 @@ private:
     void endField();
     void endRecord();
     void faultAt(RecordFault fault);
+    void unclosedQuote();
+    void keepSinceQuote(const char* begin, const char* end);
     void deliver(ScheduleRecord& record);
 
     RecordSink sink_;
     LineSink lineSink_;
     std::size_t keptFields_ = static_cast<std::size_t>(-1);
+    char delimiter_ = ',';
     State state_ = State::RowNotBegun;
     // The record that runs over more than one piece of input, or has quoted fields: its kept
     // fields' text one after another, and where each ends.
@@ -117,6 +130,10 @@ private:
     std::size_t fieldStart_ = 0; // where the field being read begins in text_
     std::size_t fieldBytes_ = 0; // of the field being read, also when it is not kept
     ScheduleRecord record_;
+    // The bytes of the input after the first line end that follows the quote that opened the
+    // quoted field being read, as they came: read again where the quote is never closed.
+    std::string sinceQuote_;
+    bool quoteLineEnded_ = false;
     std::string prefix_; // the first bytes, until it is known whether they are a byte-order mark
     bool prefixDone_ = false;
 };

@@ -17,6 +17,7 @@ struct Read {
     std::size_t fieldCount = 0;
     RecordFault fault = RecordFault::None;
     std::optional<std::string> plainText;
+    bool textBeyondKept = false;
     bool operator==(const Read&) const = default;
 };
 
@@ -25,7 +26,8 @@ void PrintTo(const Read& read, std::ostream* os) {
     for (const std::string& field : read.fields) {
         *os << " [" << field << "]";
     }
-    *os << (read.plainText ? ", plain text [" + *read.plainText + "]}" : "}");
+    *os << (read.textBeyondKept ? ", text beyond" : "")
+        << (read.plainText ? ", plain text [" + *read.plainText + "]}" : "}");
 }
 
 Read readOf(const ScheduleRecord& record) {
@@ -35,6 +37,7 @@ Read readOf(const ScheduleRecord& record) {
     }
     read.fieldCount = record.fieldCount();
     read.fault = record.fault();
+    read.textBeyondKept = record.textBeyondKept();
     if (const auto text = record.plainText()) {
         read.plainText = std::string(*text);
     }
@@ -44,15 +47,16 @@ Read readOf(const ScheduleRecord& record) {
 // With `splitLater`, every line that the reader offers unsplit is taken and made a record by
 // ScheduleRecord::readLine, as a batch of the batch mode does it.
 std::vector<Read> readPieces(std::string_view input, std::size_t piece, std::size_t kept,
-                             bool splitLater = false) {
+                             bool splitLater = false, char delimiter = ',') {
     std::vector<Read> records;
     ScheduleReader reader(
         [&records](const ScheduleRecord& record) { records.push_back(readOf(record)); });
     reader.setKeptFields(kept);
+    reader.setDelimiter(delimiter);
     if (splitLater) {
-        reader.setLineSink([&records, kept](std::string_view line) {
+        reader.setLineSink([&records, kept, delimiter](std::string_view line) {
             ScheduleRecord record;
-            record.readLine(line, kept);
+            record.readLine(line, kept, delimiter);
             records.push_back(readOf(record));
             return true;
         });
@@ -76,17 +80,19 @@ std::vector<Read> withoutPlainTexts(std::vector<Read> records) {
 // text is at hand only where its line came whole in one piece, and is then the expected one. The
 // lines offered unsplit and split later must give the very records the reader gives.
 void expectRecords(std::string_view input, const std::vector<Read>& expected,
-                   std::size_t kept = kRecordLimit) {
-    const std::vector<Read> whole = readPieces(input, input.size() + 1, kept);
+                   std::size_t kept = kRecordLimit, char delimiter = ',') {
+    const std::vector<Read> whole = readPieces(input, input.size() + 1, kept, false, delimiter);
     EXPECT_EQ(withoutPlainTexts(whole), withoutPlainTexts(expected));
     for (std::size_t i = 0; i < std::min(whole.size(), expected.size()); ++i) {
         if (whole[i].plainText) {
             EXPECT_EQ(whole[i].plainText, expected[i].plainText) << "record " << i;
         }
     }
-    EXPECT_EQ(readPieces(input, input.size() + 1, kept, true), whole) << "lines split later";
+    EXPECT_EQ(readPieces(input, input.size() + 1, kept, true, delimiter), whole)
+        << "lines split later";
     for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
-        EXPECT_EQ(withoutPlainTexts(readPieces(input, piece, kept)), withoutPlainTexts(expected))
+        EXPECT_EQ(withoutPlainTexts(readPieces(input, piece, kept, false, delimiter)),
+                  withoutPlainTexts(expected))
             << "in pieces of " << piece;
     }
 }
@@ -129,7 +135,7 @@ TEST(ScheduleReader, ReadsRecordsAsRfc4180WritesThem) {
          "\"the first \"\"one\"\" of three fields, each with quotes\","
          "\"the second \"\"two\"\" of three fields, each with quotes\","
          "\"the last \"\"of three\"\" fields, with quotes doubled\"\n",
-         {faulty(RecordFault::Quoting, {"a long field read a byte at a time"}, 1),
+         {quoted({"a long field read a byte at a time", "x\"y"}),
           quoted({"the first \"one\" of three fields, each with quotes",
                   "the second \"two\" of three fields, each with quotes",
                   "the last \"of three\" fields, with quotes doubled"})}},
@@ -171,22 +177,28 @@ TEST(ScheduleReader, AFaultEndsTheRecordAndReadingGoesOnAtTheNextLine) {
         std::vector<Read> records;
     };
     const std::string longField(kRecordLimit + 5, 'x');
+    // Empty lines, which are no rows when read again.
+    const std::string manyLines(kRecordLimit + 1, '\n');
     const Case cases[] = {
-        {"a quote inside an unquoted field",
-         "a,b\"c,d\ne\n",
-         {faulty(Quoting, {"a"}, 1), plain({"e"}, "e")}},
-        {"a blank before a quote", "a, \"b\"\ne\n", {faulty(Quoting, {"a"}, 1), plain({"e"}, "e")}},
         {"text after a closing quote",
          "\"a\"b,c\r\ne\n",
          {faulty(Quoting, {}, 0), plain({"e"}, "e")}},
         {"the rest of the line is skipped, quotes and all",
-         "x\"\"\",\"\ny\n",
-         {faulty(Quoting, {}, 0), plain({"y"}, "y")}},
+         "\"x\"\"\"y,\"\nz\n",
+         {faulty(Quoting, {}, 0), plain({"z"}, "z")}},
+        // The rows after the quote's line are rows again, not one long field.
         {"a quote never closed",
-         "a\nb,\"c\nd\n",
-         {plain({"a"}, "a"), faulty(UnclosedQuote, {"b"}, 1)}},
-        {"a field past the limit",
+         "a\nb,\"c\nd\r\ne,f\"\"g\n",
+         {plain({"a"}, "a"), faulty(UnclosedQuote, {"b"}, 1), plain({"d"}, "d"),
+          quoted({"e", "f\"\"g"})}},
+        {"a quoted field past the limit on its own line",
          "\"" + longField + "\",z\ny\n",
+         {faulty(UnclosedQuote, {}, 0), plain({"y"}, "y")}},
+        {"a quote open past the limit over many lines",
+         "a,\"b\n" + manyLines + "c\nd,e\n",
+         {faulty(UnclosedQuote, {"a"}, 1), plain({"c"}, "c"), plain({"d", "e"}, "d,e")}},
+        {"a field past the limit",
+         longField + ",z\ny\n",
          {faulty(TooLong, {}, 0), plain({"y"}, "y")}},
         {"a record past the limit",
          "a," + longField.substr(10) + ",b,\"" + std::string(20, 'q') + "\"\ny\n",
@@ -198,11 +210,33 @@ TEST(ScheduleReader, AFaultEndsTheRecordAndReadingGoesOnAtTheNextLine) {
     }
 }
 
+Read beyond(Read read) {
+    read.textBeyondKept = true;
+    return read;
+}
+
 TEST(ScheduleReader, KeepsTheFieldsAskedForAndCountsTheRest) {
-    expectRecords("a,b,c,d\n\"e\",f,\"g\"\nh\n",
-                  {faulty(RecordFault::None, {"a", "b"}, 4),
-                   faulty(RecordFault::None, {"e", "f"}, 3), plain({"h"}, "h")},
+    expectRecords("a,b,c,d\n\"e\",f,\"g\"\nh\ni,j,,\"\"\n",
+                  {beyond(faulty(RecordFault::None, {"a", "b"}, 4)),
+                   beyond(faulty(RecordFault::None, {"e", "f"}, 3)), plain({"h"}, "h"),
+                   faulty(RecordFault::None, {"i", "j"}, 4)},
                   2);
+}
+
+// A quote inside an unquoted field is a character of it, as spreadsheets read it; the record is
+// then given without its plain text, so that the field is written quoted.
+TEST(ScheduleReader, AQuoteInsideAnUnquotedFieldIsText) {
+    expectRecords(
+        "B1,12\" bars,x\"\na, \"b\"\n\"q\"\"\",r\"\n",
+        {quoted({"B1", "12\" bars", "x\""}), quoted({"a", " \"b\""}), quoted({"q\"", "r\""})});
+}
+
+// A semicolon or a tab divides the fields as a comma does, and a comma is then text.
+TEST(ScheduleReader, ReadsTheDelimiterItIsGiven) {
+    expectRecords("a;b,c;\"d;e\"\n1;2\n", {quoted({"a", "b,c", "d;e"}), plain({"1", "2"}, "1;2")},
+                  kRecordLimit, ';');
+    expectRecords("a\tb,c\t\"d\te\"\n1\t2\n",
+                  {quoted({"a", "b,c", "d\te"}), plain({"1", "2"}, "1\t2")}, kRecordLimit, '\t');
 }
 
 // The common line, whole in what was fed, comes with its own text, which the batch writes as it

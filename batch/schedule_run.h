@@ -1,5 +1,6 @@
 #pragma once
 
+#include "input_encoding.h"
 #include "output_columns.h"
 #include "row_batches.h"
 #include "row_outcome.h"
@@ -7,6 +8,7 @@
 #include "schedule_reader.h"
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +26,10 @@ inline constexpr int kNothingProcessed = 2;
 // Output is handed on in pieces of about this size.
 inline constexpr std::size_t kOutputChunk = std::size_t{64} << 10;
 
+// The most of a schedule held back to settle its dialect: its text before the header is found,
+// and its first rows while their values leave the decimal mark open.
+inline constexpr std::size_t kDialectHoldLimit = std::size_t{1} << 20;
+
 // How a run over a schedule ended.
 struct BatchOutcome {
     int status = kEveryRowHasAResult;
@@ -32,6 +38,9 @@ struct BatchOutcome {
     std::size_t rowsWithCaution = 0;   // a caution in the note, or a demand that cannot be read
     std::size_t rowsNotOk = 0;         // the verdict on the demand is NOT OK
     std::string failure;               // why nothing (more) could be processed, for status 2
+    // What the run did that the user should know, one line each: the encoding it read, the rows
+    // it skipped, the columns it dropped.
+    std::vector<std::string> notices;
 };
 
 // One pass over a schedule, fed as its bytes arrive; the result CSV goes to write as it is made,
@@ -39,6 +48,10 @@ struct BatchOutcome {
 // system's reason when the bytes could not be written. The rows of a long schedule are made on
 // worker threads while it is read on; the output is the same byte for byte, and write is called
 // on the thread that feeds the run.
+//
+// The schedule is read as spreadsheets write it: its encoding, its delimiter and its header row
+// are found from its first lines, and its decimal mark from its first rows, which are held back
+// (up to kDialectHoldLimit) until a value settles it; the output is written in the same dialect.
 class ScheduleRun {
 public:
     using Write = std::function<std::optional<std::string>(std::string_view bytes)>;
@@ -51,14 +64,37 @@ public:
 
     // False once the run has failed, when there is no use in reading on.
     bool feed(std::string_view bytes);
+    // The input has no more bytes for now: the rows made so far are written, so that a reader at
+    // the other end of a pipe sees them. Where it stays so (idle), the rows held back to settle
+    // the decimal mark are made too, under the marks known.
+    void inputWaits(bool idle);
     // The end of the input, or of reading it where readFailure gives the system's reason.
     [[nodiscard]] BatchOutcome finish(const std::optional<std::string>& readFailure = {});
     // What the run holds besides its fixed buffers, for the fuzzer's check that it stays small.
     std::size_t heldBytes() const;
 
 private:
+    // A reader of the first lines under one of the delimiters, which tells where the header is.
+    struct DelimiterTrial {
+        char delimiter;
+        std::unique_ptr<ScheduleReader> reader;
+        std::size_t rows = 0; // read so far, up to kHeaderSearchRows
+        std::optional<std::size_t> headerRow;
+        std::size_t mostValuesNamed = 0;
+    };
+    struct HeldRow {
+        std::string text;
+        ScheduleRecord row;
+    };
+
+    void onText(std::string_view text);
+    void tryDelimiters(bool atEnd);
+    void startReading(char delimiter);
     void onRecord(const ScheduleRecord& record);
-    void onHeader(const ScheduleRecord& header);
+    void onHeaderCandidate(const ScheduleRecord& record);
+    void onHeader(const ScheduleRecord& header, ScheduleLayout layout);
+    void holdRow(const ScheduleRecord& row);
+    void releaseHeldRows();
     void onRow(const ScheduleRecord& row);
     void onRowsWritten(std::string_view out, const RowTally& tally);
     void finishRows();
@@ -72,6 +108,17 @@ private:
     BatchThreads threads_;
     Write write_;
     ScheduleReader reader_;
+    InputDecoder decoder_;
+    std::vector<DelimiterTrial> trials_; // until the delimiter is known
+    bool delimiterKnown_ = false;
+    std::string textBeforeDelimiter_;
+    std::size_t rowsAboveHeader_ = 0;
+    std::size_t bestValuesNamed_ = 0;
+    std::optional<std::string> bestHeaderFailure_;
+    bool unitsRowNext_ = false;
+    bool settling_ = false; // rows are held back until a value settles the decimal mark
+    std::deque<HeldRow> held_;
+    std::size_t heldBytes_ = 0;
     std::optional<ScheduleLayout> layout_;
     RowOutcome outcome_;
     std::string out_;
