@@ -63,12 +63,13 @@ int windowMode(int argc, char* argv[], bool desktop) {
 }
 
 // Needs fonts but no screen: the offscreen platform, unless the caller chose another.
-int sheetMode(int argc, char* argv[], const QString& path, std::optional<double> demand) {
+int sheetMode(int argc, char* argv[], const QString& path, std::optional<double> demand,
+              const TitleBlock& title) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     const QGuiApplication application(argc, argv);
-    return writeSheetOfParameterFile(path, demand);
+    return writeSheetOfParameterFile(path, demand, title);
 }
 
 } // namespace
@@ -106,6 +107,34 @@ int main(int argc, char* argv[]) {
                        "decimal separator); the sheet then gives Mu / phi Mn and the verdict."),
         QStringLiteral("VALUE"));
     parser.addOption(mu);
+    // The title block of every page; an empty field prints as a blank to fill by hand.
+    const QCommandLineOption project(QStringLiteral("project"),
+                                     QStringLiteral("With --sheet: the project, for the title "
+                                                    "block of every page."),
+                                     QStringLiteral("TEXT"));
+    const QCommandLineOption member(
+        QStringLiteral("member"),
+        QStringLiteral("With --sheet: the member's mark, such as B12. A package takes each "
+                       "member's from the schedule's column mark, member or beam."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption designedBy(QStringLiteral("by"),
+                                        QStringLiteral("With --sheet: who designed the member."),
+                                        QStringLiteral("NAME"));
+    const QCommandLineOption checkedBy(QStringLiteral("checked"),
+                                       QStringLiteral("With --sheet: who checked the design."),
+                                       QStringLiteral("NAME"));
+    const QCommandLineOption revision(QStringLiteral("revision"),
+                                      QStringLiteral("With --sheet: the revision, such as P2."),
+                                      QStringLiteral("TEXT"));
+    const QCommandLineOption date(
+        QStringLiteral("date"),
+        QStringLiteral("With --sheet: the date of the revision (by default today's)."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption* const titleOptions[] = {&project,   &member,   &designedBy,
+                                                      &checkedBy, &revision, &date};
+    for (const QCommandLineOption* option : titleOptions) {
+        parser.addOption(*option);
+    }
     const QCommandLineOption batch(
         QStringLiteral("batch"),
         QStringLiteral("Checks every beam of the schedule in FILE, a CSV file with a header row "
@@ -152,6 +181,12 @@ int main(int argc, char* argv[]) {
         return usageError(
             QStringLiteral("Options 'batch', 'sheet' and 'desktop' exclude each other."));
     }
+    for (const QCommandLineOption* option : titleOptions) {
+        if (parser.isSet(*option) && !parser.isSet(sheet)) {
+            return usageError(QStringLiteral("Option '%1' needs option 'sheet'.")
+                                  .arg(option->names().constFirst()));
+        }
+    }
     if (parser.isSet(mu) && !parser.isSet(sheet)) {
         return usageError(QStringLiteral("Option 'mu' needs option 'sheet'; a schedule gives Mu in "
                                          "a column."));
@@ -184,7 +219,14 @@ int main(int argc, char* argv[]) {
             }
             demand = std::get<double>(value);
         }
-        return sheetMode(argc, argv, parser.value(sheet), demand);
+        TitleBlock title;
+        title.project = parser.value(project).toStdString();
+        title.member = parser.value(member).toStdString();
+        title.designedBy = parser.value(designedBy).toStdString();
+        title.checkedBy = parser.value(checkedBy).toStdString();
+        title.revision = parser.value(revision).toStdString();
+        title.date = parser.value(date).toStdString();
+        return sheetMode(argc, argv, parser.value(sheet), demand, title);
     }
     return windowMode(argc, argv, parser.isSet(desktop));
 }
