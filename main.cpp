@@ -3,6 +3,7 @@
 #include "field_value.h"
 #include "formPersegi.h"
 #include "parameter_file.h"
+#include "schedule_package.h"
 #include "section_directory.h"
 #include "sheet_page.h"
 #include "termination.h"
@@ -15,8 +16,12 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
+#include <span>
+#include <string>
 #include <variant>
 
 namespace {
@@ -72,6 +77,48 @@ int sheetMode(int argc, char* argv[], const QString& path, std::optional<double>
     return writeSheetOfParameterFile(path, demand, title);
 }
 
+// The package's sheets need fonts but no screen, as the sheet's.
+int packageMode(int argc, char* argv[], const std::string& schedule, const QString& pdf,
+                const TitleBlock& title) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    const QGuiApplication application(argc, argv);
+    return writeSchedulePackage(schedule, pdf, title);
+}
+
+// The title block from its options, in the order project, member, designed by, checked by,
+// revision, date.
+TitleBlock titleOf(const QCommandLineParser& parser,
+                   std::span<const QCommandLineOption* const, 6> options) {
+    const auto value = [&](std::size_t i) { return parser.value(*options[i]).toStdString(); };
+    return {value(0), value(1), value(2), value(3), value(4), value(5)};
+}
+
+// What a package cannot take: the schedule from standard input, which it reads twice, an empty
+// name, and the options of one sheet or of the CSV.
+std::optional<QString> packageUsageProblem(const QCommandLineParser& parser,
+                                           std::initializer_list<const QCommandLineOption*> others,
+                                           const QCommandLineOption& batch,
+                                           const QCommandLineOption& sheet) {
+    if (parser.value(batch) == QStringLiteral("-")) {
+        return QStringLiteral("A package reads its schedule twice, which standard input cannot "
+                              "give; name the schedule's file.");
+    }
+    if (parser.value(sheet).isEmpty() || parser.value(batch).isEmpty()) {
+        return QStringLiteral("The name given to option '%1' is empty.")
+            .arg(parser.value(sheet).isEmpty() ? QStringLiteral("sheet") : QStringLiteral("batch"));
+    }
+    for (const QCommandLineOption* option : others) {
+        if (parser.isSet(*option)) {
+            return QStringLiteral("Option '%1' has no use in a package: each sheet takes its "
+                                  "member and Mu from the schedule, and no CSV is written.")
+                .arg(option->names().constFirst());
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -98,7 +145,9 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Writes the calculation sheet of the section in default.txt to <FILE.pdf> "
                        "and exits, without a display; default.txt is only read. Exit status 0 "
                        "when written, 1 when the section gives no result (the sheet says why), 2 "
-                       "when default.txt cannot be read or the PDF cannot be written."),
+                       "when default.txt cannot be read or the PDF cannot be written. With "
+                       "--batch: the schedule's calculation package, a summary and every row's "
+                       "sheet with a bookmark each, and the batch mode's exit status."),
         QStringLiteral("FILE.pdf"));
     parser.addOption(sheet);
     const QCommandLineOption mu(
@@ -173,13 +222,12 @@ int main(int argc, char* argv[]) {
         return usageError(QStringLiteral("Unexpected argument '%1'.")
                               .arg(parser.positionalArguments().constFirst()));
     }
-    // One mode a run: a schedule and a sheet at once would leave one of them silently undone.
-    const int modes = static_cast<int>(parser.isSet(batch)) +
-                      static_cast<int>(parser.isSet(sheet)) +
+    // One mode a run; a schedule with a sheet is the package of the schedule's sheets.
+    const bool package = parser.isSet(batch) && parser.isSet(sheet);
+    const int modes = static_cast<int>(parser.isSet(batch) || parser.isSet(sheet)) +
                       static_cast<int>(parser.isSet(desktop));
     if (modes > 1) {
-        return usageError(
-            QStringLiteral("Options 'batch', 'sheet' and 'desktop' exclude each other."));
+        return usageError(QStringLiteral("Option 'desktop' excludes options 'batch' and 'sheet'."));
     }
     for (const QCommandLineOption* option : titleOptions) {
         if (parser.isSet(*option) && !parser.isSet(sheet)) {
@@ -193,6 +241,14 @@ int main(int argc, char* argv[]) {
     }
     if (parser.isSet(batch) || parser.isSet(sheet)) {
         removeTemporaryFileOnTerminationSignals();
+    }
+    if (package) {
+        if (const std::optional<QString> problem =
+                packageUsageProblem(parser, {&mu, &member, &working, &check}, batch, sheet)) {
+            return usageError(*problem);
+        }
+        return packageMode(argc, argv, QFile::encodeName(parser.value(batch)).toStdString(),
+                           parser.value(sheet), titleOf(parser, titleOptions));
     }
     if (parser.isSet(batch)) {
         BatchOptions options;
@@ -219,14 +275,7 @@ int main(int argc, char* argv[]) {
             }
             demand = std::get<double>(value);
         }
-        TitleBlock title;
-        title.project = parser.value(project).toStdString();
-        title.member = parser.value(member).toStdString();
-        title.designedBy = parser.value(designedBy).toStdString();
-        title.checkedBy = parser.value(checkedBy).toStdString();
-        title.revision = parser.value(revision).toStdString();
-        title.date = parser.value(date).toStdString();
-        return sheetMode(argc, argv, parser.value(sheet), demand, title);
+        return sheetMode(argc, argv, parser.value(sheet), demand, titleOf(parser, titleOptions));
     }
     return windowMode(argc, argv, parser.isSet(desktop));
 }

@@ -37,6 +37,7 @@ void readDemand(const ScheduleRecord& row, const ScheduleLayout& layout, RowOutc
 } // namespace
 
 void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOutcome& outcome) {
+    outcome.section.reset();
     outcome.result.reset();
     outcome.check.reset();
     outcome.strength.reset();
@@ -64,6 +65,7 @@ void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOu
     if (!outcome.note.empty()) {
         return;
     }
+    outcome.section = section;
     outcome.result =
         outcome.withWorking ? analyseSection(section, outcome.working) : analyseSection(section);
     if (!outcome.result) {

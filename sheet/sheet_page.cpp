@@ -26,17 +26,6 @@ const QString kParameterFile = QStringLiteral("default.txt");
 // diagram's line widths and labels come out as on screen; fonts are sized in those units.
 constexpr double kLayoutDpi = 96;
 
-QFont pageFont(double points, bool bold = false) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(static_cast<int>(points * kLayoutDpi / 72 + 0.5));
-    font.setBold(bold);
-    // No ligatures: an "fi" drawn as one glyph would be copied and searched as a character
-    // that no reader types. The sheet is Latin and Greek only, which need no shaping.
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    return font;
-}
-
 QString qText(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -335,6 +324,17 @@ void paintBlock(QPainter& painter, const Sheet& sheet, const Block& block, const
 
 } // namespace
 
+QFont pageFont(double points, bool bold) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(static_cast<int>(points * kLayoutDpi / 72 + 0.5));
+    font.setBold(bold);
+    // No ligatures: an "fi" drawn as one glyph would be copied and searched as a character
+    // that no reader types. The sheet is Latin and Greek only, which need no shaping.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 std::string todaysDate() {
     return QDate::currentDate().toString(Qt::ISODate).toStdString();
 }
@@ -415,7 +415,7 @@ int countSheetPages(const Sheet& sheet, const QSizeF& contentSize) {
     return static_cast<int>(layOut(sheet, contentSize).pages.size());
 }
 
-void paintSheetPages(PagePainter& pages, const Sheet& sheet, PageNumbers numbers) {
+int paintSheetPages(PagePainter& pages, const Sheet& sheet, PageNumbers numbers) {
     const SheetLayout layout = layOut(sheet, pages.contentSize());
     const int count = static_cast<int>(layout.pages.size());
     const int total = numbers.total > 0 ? numbers.total : numbers.first - 1 + count;
@@ -426,6 +426,7 @@ void paintSheetPages(PagePainter& pages, const Sheet& sheet, PageNumbers numbers
             paintBlock(pages.painter(), sheet, layout.blocks[placed.block], content, placed.top);
         }
     }
+    return count;
 }
 
 bool paintSheet(QPagedPaintDevice& device, const Sheet& sheet) {
@@ -433,7 +434,7 @@ bool paintSheet(QPagedPaintDevice& device, const Sheet& sheet) {
     if (!pages.isActive()) {
         return false;
     }
-    paintSheetPages(pages, sheet);
+    (void)paintSheetPages(pages, sheet);
     return pages.end();
 }
 

@@ -2,6 +2,7 @@
 
 #include "sheet_content.h"
 
+#include <QFont>
 #include <QLocale>
 #include <QPageSize>
 #include <QSizeF>
@@ -25,6 +26,9 @@ class QPdfWriter;
 
 // A4, or Letter where the locale measures in US units.
 [[nodiscard]] QPageSize pageSizeFor(const QLocale& locale);
+
+// The type face of the pages in points: DejaVu Sans, sized in layout units.
+[[nodiscard]] QFont pageFont(double points, bool bold = false);
 
 // The margins of every page of a sheet, in millimetres.
 inline constexpr double kPageMarginMm = 15;
@@ -72,8 +76,9 @@ private:
 // How many pages the sheet takes in content of that size; lays it out without painting.
 [[nodiscard]] int countSheetPages(const Sheet& sheet, const QSizeF& contentSize);
 
-// Paints the sheet on its own pages, numbered as given (by default its own, from 1).
-void paintSheetPages(PagePainter& pages, const Sheet& sheet, PageNumbers numbers = {});
+// Paints the sheet on pages of its own, numbered as given (by default its own, from 1), and
+// gives how many it took.
+int paintSheetPages(PagePainter& pages, const Sheet& sheet, PageNumbers numbers = {});
 
 // Lays the sheet out on the pages of a PDF writer or a printer: the text as text, the diagram
 // as vectors; a heading stays with its first lines and no page begins or ends with a line of a
