@@ -14,8 +14,8 @@ struct OutlineEntry {
     std::size_t page{}; // counted from 0
 };
 
-// Reads the PDF from the file, from its start, adds the entries as its outline, one level, the
-// reader told to show it, and hands the new PDF to the sink in pieces. The PDF must have at
-// least as many pages as the entries name. On failure, the reason in words.
+// Hands the PDF in the file to the sink in pieces, the entries added as its outline, one level,
+// the reader told to show it. The PDF must have at least as many pages as the entries name.
+// Memory does not grow with the PDF's pages. On failure, the reason in words.
 [[nodiscard]] std::optional<std::string>
 writeWithOutline(std::FILE* pdf, const std::vector<OutlineEntry>& entries, const ByteSink& sink);

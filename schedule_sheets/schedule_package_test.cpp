@@ -56,6 +56,8 @@ struct Bookmarks {
 
 Bookmarks bookmarksOf(const char* path) {
     QPDF pdf;
+    // A cross-reference section that is not exactly right fails here instead of being mended.
+    pdf.setAttemptRecovery(false);
     pdf.processFile(path);
     const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     Bookmarks found;
