@@ -545,6 +545,31 @@ TEST(SheetPage, BreaksKeepHeadingsWithTheirLinesAndLeaveNoLineAlone) {
     EXPECT_EQ(seen, 14 + 14 * 15 / 2); // every title and line, once
 }
 
+// Where the full-size diagram would not fit on the first page below a long section, it is drawn
+// smaller and stays there with its heading and first line.
+TEST(SheetPage, TheDiagramShrinksToStayOnTheFirstPage) {
+    const ScratchDirectory directory;
+    Sheet sheet =
+        sheetOf(sheetInputOf(recordOf({300, 50, 1000, 450, 2000, 400, 25})), "header", ".");
+    const auto diagram = std::find_if(sheet.sections.begin(), sheet.sections.end(),
+                                      [](const SheetSection& section) { return section.diagram; });
+    ASSERT_NE(diagram, sheet.sections.end());
+    ASSERT_FALSE(diagram->lines.empty());
+    const std::string firstLine = words(diagram->lines.front().text).substr(0, 40);
+    SheetSection filler{"Filler", {}, false, std::nullopt};
+    for (int line = 0; line < 34; ++line) {
+        filler.lines.push_back({LineRole::Text, "filler line " + std::to_string(line)});
+    }
+    sheet.sections.erase(sheet.sections.begin() + 1, diagram);
+    sheet.sections.insert(sheet.sections.begin() + 1, filler);
+    ASSERT_EQ(writeSheetPdf(QStringLiteral("sheet.pdf"), sheet, QPageSize(QPageSize::A4)),
+              std::nullopt);
+    const std::string first = words(pageText(QStringLiteral("sheet.pdf"), 1));
+    EXPECT_TRUE(contains(first, "filler line 33")) << first;
+    EXPECT_TRUE(contains(first, "Diagram of the forces")) << first;
+    EXPECT_TRUE(contains(first, firstLine)) << first;
+}
+
 // Every line of the plain text is in the PDF as text, in the same order; the PDF adds only
 // the diagram's labels.
 TEST(SheetPage, PdfHoldsTheSheetsText) {
