@@ -97,7 +97,7 @@ std::vector<QPDFObjectHandle> outlineOf(QPDF& pdf, int firstId,
 // Hands on bytes in pieces and counts them, for the offsets of the cross-reference section.
 class Output {
 public:
-    explicit Output(const ByteSink& sink) : sink_(sink) { piece_.reserve(kPiece); }
+    explicit Output(const PdfSink& sink) : sink_(sink) { piece_.reserve(kPiece); }
 
     std::optional<std::string> add(std::string_view bytes) {
         piece_ += bytes;
@@ -112,7 +112,7 @@ public:
     std::int64_t offset() const { return written_; }
 
 private:
-    const ByteSink& sink_;
+    const PdfSink& sink_;
     std::string piece_;
     std::int64_t written_ = 0;
 };
@@ -126,7 +126,7 @@ private:
 // the same however many pages the package has, which a rewrite of the whole file by qpdf would
 // not (it holds every object).
 std::optional<std::string>
-writeWithOutline(std::FILE* pdf, const std::vector<OutlineEntry>& entries, const ByteSink& sink) {
+writeWithOutline(std::FILE* pdf, const std::vector<OutlineEntry>& entries, const PdfSink& sink) {
     try {
         if (std::fflush(pdf) != 0 || std::fseek(pdf, 0, SEEK_END) != 0) {
             return "the PDF drawn cannot be read back";

@@ -1,3 +1,4 @@
+#include "pdf_bookmarks.h"
 #include "scratch_directory.h"
 #include "section_records.h"
 
@@ -5,10 +6,6 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFOutlineDocumentHelper.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <gtest/gtest.h>
 
@@ -46,34 +43,6 @@ std::string pageText(const char* path, int page) {
                      QString::number(page), QString::fromLatin1(path), QStringLiteral("-")});
     EXPECT_TRUE(pdftotext.waitForFinished(30000));
     return pdftotext.readAllStandardOutput().toStdString();
-}
-
-// The outline's entries, each with the page it leads to, counted from 1; and the page count.
-struct Bookmarks {
-    std::vector<std::pair<std::string, int>> entries;
-    int pages = 0;
-};
-
-Bookmarks bookmarksOf(const char* path) {
-    QPDF pdf;
-    // A cross-reference section that is not exactly right fails here instead of being mended.
-    pdf.setAttemptRecovery(false);
-    pdf.processFile(path);
-    const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-    Bookmarks found;
-    found.pages = static_cast<int>(pages.size());
-    QPDFOutlineDocumentHelper outline(pdf);
-    for (QPDFOutlineObjectHelper& entry : outline.getTopLevelOutlines()) {
-        const QPDFObjGen target = entry.getDestPage().getObjGen();
-        int number = 0;
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-            if (pages[i].getObjectHandle().getObjGen() == target) {
-                number = static_cast<int>(i) + 1;
-            }
-        }
-        found.entries.emplace_back(entry.getTitle(), number);
-    }
-    return found;
 }
 
 bool contains(const std::string& text, const std::string& part) {
