@@ -571,7 +571,8 @@ int writeSchedulePackage(const std::string& schedule, const QString& pdf, const 
     }
     if (drawn.rowsNeedingAttention > 0) {
         complain(std::to_string(drawn.rowsNeedingAttention) + " of " + std::to_string(drawn.rows) +
-                 " rows have no result, a caution or NOT OK; the package's summary says which.");
+                 (drawn.rowsNeedingAttention == 1 ? " rows has" : " rows have") +
+                 " no result, a caution or NOT OK; the package's summary says which.");
         return kSomeRowsNeedAttention;
     }
     return kEveryRowHasAResult;
