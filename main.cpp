@@ -3,6 +3,7 @@
 #include "field_value.h"
 #include "formPersegi.h"
 #include "parameter_file.h"
+#include "schedule_package.h"
 #include "section_directory.h"
 #include "sheet_page.h"
 #include "termination.h"
@@ -17,9 +18,12 @@
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -149,12 +153,55 @@ int windowMode(int argc, char* argv[], bool desktop) {
 }
 
 // Needs fonts but no screen: the offscreen platform, unless the caller chose another.
-int sheetMode(int argc, char* argv[], const QString& path, std::optional<double> demand) {
+int sheetMode(int argc, char* argv[], const QString& path, std::optional<double> demand,
+              const TitleBlock& title) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     const QGuiApplication application(argc, argv);
-    return writeSheetOfParameterFile(path, demand);
+    return writeSheetOfParameterFile(path, demand, title);
+}
+
+// The package's sheets need fonts but no screen, as the sheet's.
+int packageMode(int argc, char* argv[], const std::string& schedule, const QString& pdf,
+                const TitleBlock& title) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    const QGuiApplication application(argc, argv);
+    return writeSchedulePackage(schedule, pdf, title);
+}
+
+// The title block from its options, in the order project, member, designed by, checked by,
+// revision, date.
+TitleBlock titleOf(const QCommandLineParser& parser,
+                   std::span<const QCommandLineOption* const, 6> options) {
+    const auto value = [&](std::size_t i) { return parser.value(*options[i]).toStdString(); };
+    return {value(0), value(1), value(2), value(3), value(4), value(5)};
+}
+
+// What a package cannot take: the schedule from standard input, which it reads twice, an empty
+// name, and the options of one sheet or of the CSV.
+std::optional<QString> packageUsageProblem(const QCommandLineParser& parser,
+                                           std::initializer_list<const QCommandLineOption*> others,
+                                           const QCommandLineOption& batch,
+                                           const QCommandLineOption& sheet) {
+    if (parser.value(batch) == QStringLiteral("-")) {
+        return QStringLiteral("A package reads its schedule twice, which standard input cannot "
+                              "give; name the schedule's file.");
+    }
+    if (parser.value(sheet).isEmpty() || parser.value(batch).isEmpty()) {
+        return QStringLiteral("The name given to option '%1' is empty.")
+            .arg(parser.value(sheet).isEmpty() ? QStringLiteral("sheet") : QStringLiteral("batch"));
+    }
+    for (const QCommandLineOption* option : others) {
+        if (parser.isSet(*option)) {
+            return QStringLiteral("Option '%1' has no use in a package: each sheet takes its "
+                                  "member and Mu from the schedule, and no CSV is written.")
+                .arg(option->names().constFirst());
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -183,7 +230,9 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Writes the calculation sheet of the section in default.txt to <FILE.pdf> "
                        "and exits, without a display; default.txt is only read. Exit status 0 "
                        "when written, 1 when the section gives no result (the sheet says why), 2 "
-                       "when default.txt cannot be read or the PDF cannot be written."),
+                       "when default.txt cannot be read or the PDF cannot be written. With "
+                       "--batch: the schedule's calculation package, a summary and every row's "
+                       "sheet with a bookmark each, and the batch mode's exit status."),
         QStringLiteral("FILE.pdf"));
     parser.addOption(sheet);
     const QCommandLineOption mu(
@@ -192,6 +241,34 @@ int main(int argc, char* argv[]) {
                        "decimal separator); the sheet then gives Mu / phi Mn and the verdict."),
         QStringLiteral("VALUE"));
     parser.addOption(mu);
+    // The title block of every page; an empty field prints as a blank to fill by hand.
+    const QCommandLineOption project(QStringLiteral("project"),
+                                     QStringLiteral("With --sheet: the project, for the title "
+                                                    "block of every page."),
+                                     QStringLiteral("TEXT"));
+    const QCommandLineOption member(
+        QStringLiteral("member"),
+        QStringLiteral("With --sheet: the member's mark, such as B12. A package takes each "
+                       "member's from the schedule's column mark, member or beam."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption designedBy(QStringLiteral("by"),
+                                        QStringLiteral("With --sheet: who designed the member."),
+                                        QStringLiteral("NAME"));
+    const QCommandLineOption checkedBy(QStringLiteral("checked"),
+                                       QStringLiteral("With --sheet: who checked the design."),
+                                       QStringLiteral("NAME"));
+    const QCommandLineOption revision(QStringLiteral("revision"),
+                                      QStringLiteral("With --sheet: the revision, such as P2."),
+                                      QStringLiteral("TEXT"));
+    const QCommandLineOption date(
+        QStringLiteral("date"),
+        QStringLiteral("With --sheet: the date of the revision (by default today's)."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption* const titleOptions[] = {&project,   &member,   &designedBy,
+                                                      &checkedBy, &revision, &date};
+    for (const QCommandLineOption* option : titleOptions) {
+        parser.addOption(*option);
+    }
     const QCommandLineOption batch(
         QStringLiteral("batch"),
         QStringLiteral("Checks every beam of the schedule in FILE, a CSV file with a header row "
@@ -234,13 +311,18 @@ int main(int argc, char* argv[]) {
         return usageError(QStringLiteral("Unexpected argument '%1'.")
                               .arg(parser.positionalArguments().constFirst()));
     }
-    // One mode a run: a schedule and a sheet at once would leave one of them silently undone.
-    const int modes = static_cast<int>(parser.isSet(batch)) +
-                      static_cast<int>(parser.isSet(sheet)) +
+    // One mode a run; a schedule with a sheet is the package of the schedule's sheets.
+    const bool package = parser.isSet(batch) && parser.isSet(sheet);
+    const int modes = static_cast<int>(parser.isSet(batch) || parser.isSet(sheet)) +
                       static_cast<int>(parser.isSet(desktop));
     if (modes > 1) {
-        return usageError(
-            QStringLiteral("Options 'batch', 'sheet' and 'desktop' exclude each other."));
+        return usageError(QStringLiteral("Option 'desktop' excludes options 'batch' and 'sheet'."));
+    }
+    for (const QCommandLineOption* option : titleOptions) {
+        if (parser.isSet(*option) && !parser.isSet(sheet)) {
+            return usageError(QStringLiteral("Option '%1' needs option 'sheet'.")
+                                  .arg(option->names().constFirst()));
+        }
     }
     if (parser.isSet(mu) && !parser.isSet(sheet)) {
         return usageError(QStringLiteral("Option 'mu' needs option 'sheet'; a schedule gives Mu in "
@@ -257,16 +339,27 @@ int main(int argc, char* argv[]) {
         if (parser.value(batch).isEmpty()) {
             return usageError(QStringLiteral("The name given to option 'batch' is empty."));
         }
+    }
+    const auto scheduleFile = [&] {
+        return batchFileArgument(argc, argv)
+            .value_or(QFile::encodeName(parser.value(batch)).toStdString());
+    };
+    if (package) {
+        if (const std::optional<QString> problem =
+                packageUsageProblem(parser, {&mu, &member, &working, &check}, batch, sheet)) {
+            return usageError(*problem);
+        }
+        return packageMode(argc, argv, scheduleFile(), parser.value(sheet),
+                           titleOf(parser, titleOptions));
+    }
+    if (parser.isSet(batch)) {
         BatchOptions options;
         options.working = parser.isSet(working);
         options.check = parser.isSet(check);
         if (const auto error = dialect.readInto(parser, options)) {
             return usageError(*error);
         }
-        const std::string file =
-            batchFileArgument(argc, argv)
-                .value_or(QFile::encodeName(parser.value(batch)).toStdString());
-        return batchMode(file, options);
+        return batchMode(scheduleFile(), options);
     }
     for (const QCommandLineOption* batchOnly : {&working, &check}) {
         if (parser.isSet(*batchOnly)) {
@@ -293,7 +386,7 @@ int main(int argc, char* argv[]) {
             }
             demand = std::get<double>(value);
         }
-        return sheetMode(argc, argv, parser.value(sheet), demand);
+        return sheetMode(argc, argv, parser.value(sheet), demand, titleOf(parser, titleOptions));
     }
     return windowMode(argc, argv, parser.isSet(desktop));
 }

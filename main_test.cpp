@@ -107,17 +107,17 @@ TEST(CommandLine, UsageErrorsGiveOneLineOnStandardErrorAndStatus2) {
         outcomeOf({QStringLiteral("--sheet"), QString()}).err.contains(QStringLiteral("is empty")));
 }
 
-// Two modes at once would leave one of them silently undone: a schedule and no sheet.
+// Two modes at once would leave one of them silently undone: the window and a command-line
+// mode. A schedule with a sheet is the schedule's package, one mode.
 TEST(CommandLine, ModesExcludeEachOther) {
     const QStringList cases[] = {
-        {QStringLiteral("--batch"), QStringLiteral("schedule.csv"), QStringLiteral("--sheet"),
-         QStringLiteral("beam.pdf")},
+        {QStringLiteral("--batch"), QStringLiteral("schedule.csv"), QStringLiteral("--desktop")},
         {QStringLiteral("--sheet"), QStringLiteral("beam.pdf"), QStringLiteral("--desktop")},
     };
     for (const QStringList& arguments : cases) {
         const Outcome outcome = outcomeOf(arguments);
         EXPECT_EQ(outcome.status, 2) << arguments.join(' ').toStdString();
-        EXPECT_TRUE(outcome.err.contains(QStringLiteral("exclude each other")))
+        EXPECT_TRUE(outcome.err.contains(QStringLiteral("excludes options 'batch' and 'sheet'")))
             << outcome.err.toStdString();
     }
 }

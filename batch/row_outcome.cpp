@@ -77,6 +77,7 @@ void readDemand(const ScheduleRecord& row, const ScheduleLayout& layout, RowOutc
 } // namespace
 
 void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOutcome& outcome) {
+    outcome.section.reset();
     outcome.result.reset();
     outcome.check.reset();
     outcome.strength.reset();
@@ -101,6 +102,7 @@ void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOu
     if (!outcome.note.empty()) {
         return;
     }
+    outcome.section = section;
     outcome.result =
         outcome.withWorking ? analyseSection(section, outcome.working) : analyseSection(section);
     if (!outcome.result) {

@@ -12,6 +12,7 @@
 
 // Everything a row of the schedule comes to; the output columns are made from it.
 struct RowOutcome {
+    std::optional<SectionParameters> section; // the row's seven values, where all could be read
     std::optional<AnalysisResult> result;
     // Asked for by the run: filling the whole working costs more than the analysis itself, so
     // without it only the final depth is kept, and the working only where a row has no result

@@ -1,6 +1,7 @@
 #include "scratch_directory.h"
 #include "section_records.h"
 
+#include <QDate>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -40,6 +41,37 @@ TEST(SheetCommand, WritesThePdfAndLeavesDefaultTxtUntouched) {
     EXPECT_EQ(run.status, 0) << run.error;
     EXPECT_EQ(fileBytes("sheet.pdf").value_or("").substr(0, 5), "%PDF-");
     EXPECT_EQ(fileBytes("default.txt"), "300.0,50,1000,450,2000\r\n400,25\r\n");
+}
+
+std::string pdfText(const char* path) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                  QString::fromLatin1(path), QStringLiteral("-")});
+    EXPECT_TRUE(pdftotext.waitForFinished(30000));
+    return pdftotext.readAllStandardOutput().toStdString();
+}
+
+// The title block's options fill every page's; without a date the revision is of today.
+TEST(SheetCommand, TheTitleBlockComesFromItsOptions) {
+    const ScratchDirectory directory;
+    ASSERT_TRUE(writeBytes("default.txt", kExampleFile));
+    const Finished run =
+        rcbeam({"--sheet", "sheet.pdf", "--project", "Harbour Road", "--member", "B12", "--by",
+                "AE", "--checked", "CK", "--revision", "P2", "--date", "2026-03-14"});
+    ASSERT_EQ(run.status, 0) << run.error;
+    const std::string text = pdfText("sheet.pdf");
+    for (const char* field : {"Harbour Road", "B12", "AE", "CK", "P2", "2026-03-14"}) {
+        EXPECT_NE(text.find(field), std::string::npos) << field << "\n" << text;
+    }
+    const Finished undated = rcbeam({"--sheet", "sheet.pdf"});
+    ASSERT_EQ(undated.status, 0) << undated.error;
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    EXPECT_NE(pdfText("sheet.pdf").find(today), std::string::npos);
+    // Only a sheet has a title block.
+    const Finished alone = rcbeam({"--project", "Harbour Road"});
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_NE(alone.error.find("Option 'project' needs option 'sheet'"), std::string::npos)
+        << alone.error;
 }
 
 TEST(SheetCommand, ExitStatusTellsWhatBecameOfTheSheet) {

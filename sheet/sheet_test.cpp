@@ -661,6 +661,138 @@ std::string pdfText(const QString& path) {
     return pdftotext.readAllStandardOutput().toStdString();
 }
 
+// The text of one page of the PDF.
+std::string pageText(const QString& path, int page) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                     QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                     QString::number(page), path, QStringLiteral("-")});
+    EXPECT_TRUE(pdftotext.waitForFinished(30000));
+    EXPECT_EQ(pdftotext.exitCode(), 0);
+    return pdftotext.readAllStandardOutput().toStdString();
+}
+
+int pageCountOf(const QString& path) {
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(pdfinfo.waitForFinished(30000));
+    const std::string info = pdfinfo.readAllStandardOutput().toStdString();
+    const std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? 0 : std::stoi(info.substr(at + 6));
+}
+
+// Every page carries the title block, its own "page N of M" and the footer; an empty field
+// leaves its label over a blank to fill by hand.
+TEST(SheetPage, EveryPageCarriesTheTitleBlockAndItsNumber) {
+    const ScratchDirectory directory;
+    SheetInput input = sheetInputOf(recordOf({300, 50, 1000, 450, 2000, 400, 25}));
+    input.title = {"Harbour Road car park", "B12", "A. Engineer", "", "P2", "2026-03-14"};
+    const Sheet sheet = sheetOf(input, "rcbeam 9.9 · calculation sheet", ".");
+    ASSERT_EQ(writeSheetPdf(QStringLiteral("sheet.pdf"), sheet, QPageSize(QPageSize::A4)),
+              std::nullopt);
+    const int pages = pageCountOf(QStringLiteral("sheet.pdf"));
+    ASSERT_GE(pages, 2);
+    for (int page = 1; page <= pages; ++page) {
+        const std::string text = words(pageText(QStringLiteral("sheet.pdf"), page));
+        for (const std::string& part :
+             {std::string("Project Harbour Road car park"), std::string("Member B12"),
+              "page " + std::to_string(page) + " of " + std::to_string(pages),
+              std::string("Designed by A. Engineer Checked by Revision P2 Date 2026-03-14"),
+              std::string("rcbeam 9.9 · calculation sheet")}) {
+            EXPECT_TRUE(contains(text, part)) << "page " << page << " lacks " << part << "\n"
+                                              << text;
+        }
+    }
+    // The sheet of now dates an undated revision today.
+    EXPECT_EQ(currentSheet(sheetInputOf(recordOf({300, 50, 1000, 450, 2000, 400, 25}))).title.date,
+              todaysDate());
+}
+
+// Breaks fall where the page is full, but never after a heading or a step's title, never
+// inside a formula's working, and never leave one line of a section alone on a page.
+TEST(SheetPage, BreaksKeepHeadingsWithTheirLinesAndLeaveNoLineAlone) {
+    const ScratchDirectory directory;
+    Sheet sheet{"header", ".", {}, {}};
+    const LineRole pattern[] = {LineRole::Step,    LineRole::Formula, LineRole::Numbers,
+                                LineRole::Result,  LineRole::Text,    LineRole::Decision,
+                                LineRole::Formula, LineRole::Numbers, LineRole::Result};
+    // Sections of 1 to 14 lines, enough for several pages, so that breaks fall everywhere.
+    for (int s = 1; s <= 14; ++s) {
+        SheetSection section{"Section " + std::to_string(s), {}, false, std::nullopt};
+        for (int l = 1; l <= s; ++l) {
+            section.lines.push_back({pattern[(l - 1) % std::size(pattern)],
+                                     "line S" + std::to_string(s) + "L" + std::to_string(l)});
+        }
+        sheet.sections.push_back(section);
+    }
+    ASSERT_EQ(writeSheetPdf(QStringLiteral("sheet.pdf"), sheet, QPageSize(QPageSize::A6)),
+              std::nullopt);
+    const int pages = pageCountOf(QStringLiteral("sheet.pdf"));
+    ASSERT_GE(pages, 4);
+    std::size_t seen = 0;
+    for (int page = 1; page <= pages; ++page) {
+        std::istringstream text(pageText(QStringLiteral("sheet.pdf"), page));
+        std::vector<std::string> lines; // the sheet's own, title block and footer aside
+        for (std::string line; std::getline(text, line);) {
+            if (line.starts_with("line S") || line.starts_with("Section ")) {
+                lines.push_back(line);
+            }
+        }
+        ASSERT_FALSE(lines.empty()) << "page " << page;
+        EXPECT_FALSE(lines.back().starts_with("Section ")) << "page " << page;
+        // The page's last line and its first, unless each is its section's only line here.
+        const auto sectionOf = [](const std::string& line) {
+            return line.substr(6, line.find('L') - 6);
+        };
+        for (const std::string* edge : {&lines.front(), &lines.back()}) {
+            if (!edge->starts_with("line S")) {
+                continue;
+            }
+            const long sameSection =
+                std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                    return line.starts_with("line S") && sectionOf(line) == sectionOf(*edge);
+                });
+            EXPECT_GE(sameSection, 2) << "alone on page " << page << ": " << *edge;
+        }
+        const std::string& last = lines.back();
+        if (page < pages && last.starts_with("line S") &&
+            std::stoi(last.substr(last.find('L') + 1)) < std::stoi(sectionOf(last))) {
+            const int l = std::stoi(last.substr(last.find('L') + 1));
+            const LineRole role = pattern[(l - 1) % std::size(pattern)];
+            EXPECT_TRUE(role != LineRole::Step && role != LineRole::Formula)
+                << "page " << page << " ends with " << last;
+        }
+        seen += lines.size();
+    }
+    EXPECT_EQ(seen, 14 + 14 * 15 / 2); // every title and line, once
+}
+
+// Where the full-size diagram would not fit on the first page below a long section, it is drawn
+// smaller and stays there with its heading and first line.
+TEST(SheetPage, TheDiagramShrinksToStayOnTheFirstPage) {
+    const ScratchDirectory directory;
+    Sheet sheet =
+        sheetOf(sheetInputOf(recordOf({300, 50, 1000, 450, 2000, 400, 25})), "header", ".");
+    const auto diagram = std::find_if(sheet.sections.begin(), sheet.sections.end(),
+                                      [](const SheetSection& section) { return section.diagram; });
+    ASSERT_NE(diagram, sheet.sections.end());
+    ASSERT_FALSE(diagram->lines.empty());
+    const std::string firstLine = words(diagram->lines.front().text).substr(0, 40);
+    SheetSection filler{"Filler", {}, false, std::nullopt};
+    for (int line = 0; line < 34; ++line) {
+        filler.lines.push_back({LineRole::Text, "filler line " + std::to_string(line)});
+    }
+    sheet.sections.erase(sheet.sections.begin() + 1, diagram);
+    sheet.sections.insert(sheet.sections.begin() + 1, filler);
+    ASSERT_EQ(writeSheetPdf(QStringLiteral("sheet.pdf"), sheet, QPageSize(QPageSize::A4)),
+              std::nullopt);
+    const std::string first = words(pageText(QStringLiteral("sheet.pdf"), 1));
+    EXPECT_TRUE(contains(first, "filler line 33")) << first;
+    EXPECT_TRUE(contains(first, "Diagram of the forces")) << first;
+    EXPECT_TRUE(contains(first, firstLine)) << first;
+}
+
 // Every line of the plain text is in the PDF as text, in the same order; the PDF adds only
 // the diagram's labels.
 TEST(SheetPage, PdfHoldsTheSheetsText) {

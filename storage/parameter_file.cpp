@@ -261,8 +261,10 @@ std::string directoryOf(const std::string& path) {
 // on the disk, so that a crash at any moment leaves the old file or the new one, whole: either
 // name stands for a complete file. Which of the two a power cut leaves is up to the sync of
 // the directory, which the caller does at once or leaves for later; `directory` is set to it.
-std::optional<std::string> replaceFile(const std::string& path, std::string_view bytes,
-                                       std::string& directory) {
+std::optional<std::string>
+replaceFile(const std::string& path,
+            const std::function<std::optional<std::string>(const ByteSink&)>& write,
+            std::string& directory) {
     const auto found = saveTargetOf(path);
     if (const auto* failure = std::get_if<std::error_code>(&found)) {
         return systemReason(*failure);
@@ -303,10 +305,16 @@ std::optional<std::string> replaceFile(const std::string& path, std::string_view
         return systemReason(*failure);
     }
     const auto& file = std::get<platform::OpenFile>(created);
-    std::error_code failure = platform::writeAll(file, bytes);
-    if (!failure) {
-        failure = platform::syncData(file);
+    std::error_code failure;
+    const std::optional<std::string> unwritten = write([&](std::string_view bytes) {
+        failure = platform::writeAll(file, bytes);
+        return failure ? std::optional(systemReason(failure)) : std::nullopt;
+    });
+    if (unwritten) {
+        platform::removeQuietly(temporary.c_str());
+        return unwritten;
     }
+    failure = platform::syncData(file);
     if (!failure) {
         failure = platform::renameOver(temporary.c_str(), target.path.c_str());
     }
@@ -316,6 +324,11 @@ std::optional<std::string> replaceFile(const std::string& path, std::string_view
     }
     directory = directoryOf(target.path);
     return std::nullopt;
+}
+
+// Bytes at hand as the one piece that a replacement writes.
+auto whole(std::string_view bytes) {
+    return [bytes](const ByteSink& sink) { return sink(bytes); };
 }
 
 } // namespace
@@ -329,7 +342,7 @@ std::optional<StorageError> saveData(const SectionParameters& record) {
     }
     // A save runs on every keystroke: the directory's sync waits until the typing pauses.
     std::string directory;
-    if (auto reason = replaceFile(kFileName, parameterFileText(record), directory)) {
+    if (auto reason = replaceFile(kFileName, whole(parameterFileText(record)), directory)) {
         return fileError(Kind::NotWritten, std::move(*reason));
     }
     directoryToSync() = std::move(directory);
@@ -337,8 +350,14 @@ std::optional<StorageError> saveData(const SectionParameters& record) {
 }
 
 std::optional<std::string> replaceFileAtomically(const std::string& path, std::string_view bytes) {
+    return replaceFileAtomicallyFrom(path, whole(bytes));
+}
+
+std::optional<std::string>
+replaceFileAtomicallyFrom(const std::string& path,
+                          const std::function<std::optional<std::string>(const ByteSink&)>& write) {
     std::string directory;
-    if (auto reason = replaceFile(path, bytes, directory)) {
+    if (auto reason = replaceFile(path, write, directory)) {
         return reason;
     }
     if (const std::error_code failure = platform::syncDirectory(directory.c_str())) {
@@ -381,4 +400,12 @@ void removeTemporaryFileOnTerminationSignals() {
 
 void removeStaleTemporaryFilesBeside(const std::string& path) {
     removeLeftoversIn(directoryOf(path));
+}
+
+std::variant<DraftFile, std::string> draftFileBeside(const std::string& path) {
+    auto made = platform::openUnnamedFileIn(directoryOf(path));
+    if (const auto* failure = std::get_if<std::error_code>(&made)) {
+        return systemReason(*failure);
+    }
+    return DraftFile(std::get<std::FILE*>(made));
 }

@@ -2,9 +2,13 @@
 
 #include "section.h"
 
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 // Why "default.txt" could not be read or written.
 struct StorageError {
@@ -38,6 +42,23 @@ struct StorageError {
 // the same way but leaves the sync of the directory to syncSavedDirectory.
 [[nodiscard]] std::optional<std::string> replaceFileAtomically(const std::string& path,
                                                                std::string_view bytes);
+
+// The same for a file too large to hold whole: write hands the bytes to the sink in pieces, as
+// they are made. Nothing reaches the path unless every piece was written and write, which gives
+// the sink's failure back or a reason of its own, gives none.
+using ByteSink = std::function<std::optional<std::string>(std::string_view bytes)>;
+[[nodiscard]] std::optional<std::string>
+replaceFileAtomicallyFrom(const std::string& path,
+                          const std::function<std::optional<std::string>(const ByteSink&)>& write);
+
+// A file without a name, open for reading and writing, in the directory of path: a draft that
+// never outlives the process however it ends, on the file system that will hold the file. The
+// system's reason where none can be made.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using DraftFile = std::unique_ptr<std::FILE, FileCloser>;
+[[nodiscard]] std::variant<DraftFile, std::string> draftFileBeside(const std::string& path);
 
 // Replaces "default.txt" in the current working directory with the record, atomically: the file
 // holds either the old or the new complete text, never a part. Until syncSavedDirectory runs, a

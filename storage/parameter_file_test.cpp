@@ -670,6 +670,44 @@ TEST_F(ParameterFileTest, ReplacesFilesByAnyPath) {
               "the directory missing does not exist");
 }
 
+// A file written in pieces replaces the old one only once every piece is in; a piece that
+// cannot be written, or a writer that gives up, leaves the old file and no temporary one.
+TEST_F(ParameterFileTest, AFileWrittenInPiecesReplacesTheOldOneOnlyWhenWhole) {
+    ASSERT_EQ(replaceFileAtomically("beam.pdf", "old"), std::nullopt);
+    const auto inPieces = [](const ByteSink& sink) -> std::optional<std::string> {
+        for (const char* piece : {"%PDF-", "1.4 ", "whole"}) {
+            if (auto failure = sink(piece)) {
+                return failure;
+            }
+        }
+        return std::nullopt;
+    };
+    const auto givesUp = [](const ByteSink& sink) -> std::optional<std::string> {
+        (void)sink("%PDF-");
+        return "the drawing failed";
+    };
+    EXPECT_EQ(replaceFileAtomicallyFrom("beam.pdf", givesUp), "the drawing failed");
+    EXPECT_EQ(fileBytes("beam.pdf"), "old");
+    EXPECT_EQ(directoryEntries(), std::vector<std::string>{"beam.pdf"});
+    EXPECT_EQ(replaceFileAtomicallyFrom("beam.pdf", inPieces), std::nullopt);
+    EXPECT_EQ(fileBytes("beam.pdf"), "%PDF-1.4 whole");
+    EXPECT_EQ(directoryEntries(), std::vector<std::string>{"beam.pdf"});
+
+    // A draft beside it has no name: it is read back as written and leaves nothing behind.
+    {
+        auto made = draftFileBeside("beam.pdf");
+        ASSERT_TRUE(std::holds_alternative<DraftFile>(made));
+        std::FILE* draft = std::get<DraftFile>(made).get();
+        ASSERT_GE(std::fputs("draft", draft), 0);
+        std::rewind(draft);
+        char back[8] = {};
+        EXPECT_EQ(std::fread(back, 1, sizeof back, draft), 5U);
+        EXPECT_STREQ(back, "draft");
+        EXPECT_EQ(directoryEntries(), std::vector<std::string>{"beam.pdf"});
+    }
+    EXPECT_TRUE(std::holds_alternative<std::string>(draftFileBeside("missing/beam.pdf")));
+}
+
 // A power cut after a rename can bring back the old file until the directory is synced. The
 // saves of default.txt leave that sync for the pause in typing; every other file syncs at once.
 TEST_F(ParameterFileTest, DirectorySyncWaitsForTheCallerAfterSavesAndFollowsOtherFiles) {

@@ -4,6 +4,7 @@
 // behind this interface, in one file per system, so that a port replaces that one file.
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -67,6 +68,11 @@ createLockedFile(const std::string& path, std::optional<std::filesystem::perms> 
 [[nodiscard]] std::error_code renameOver(const char* from, const char* to);
 // Removes the file if it can; a failure is of no consequence to the caller.
 void removeQuietly(const char* path);
+
+// A new file without a name in the directory, open for reading and writing: it is gone once
+// closed or the process ends, however it ends.
+[[nodiscard]] std::variant<std::FILE*, std::error_code>
+openUnnamedFileIn(const std::string& directory);
 
 // Whether a file made by createLockedFile is still open in some process.
 [[nodiscard]] bool lockedByAWriter(const std::filesystem::path& path);

@@ -133,6 +133,29 @@ createLockedFile(const std::string& path, std::optional<std::filesystem::perms> 
     return file;
 }
 
+std::variant<std::FILE*, std::error_code> openUnnamedFileIn(const std::string& directory) {
+    const std::string place = directory.empty() ? std::string(".") : directory;
+    int handle = ::open(place.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (handle < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: a named one, its name removed at once.
+        std::string name = place + "/.rcbeam-draft-XXXXXX";
+        handle = ::mkostemp(name.data(), O_CLOEXEC);
+        if (handle >= 0) {
+            ::unlink(name.c_str());
+        }
+    }
+    if (handle < 0) {
+        return lastError();
+    }
+    std::FILE* file = ::fdopen(handle, "w+b");
+    if (file == nullptr) {
+        const std::error_code failure = lastError();
+        ::close(handle);
+        return failure;
+    }
+    return file;
+}
+
 std::error_code writeAll(const OpenFile& file, std::string_view bytes) {
     return writeAll(file.handle(), bytes);
 }

@@ -1,0 +1,151 @@
+#include "pdf_bookmarks.h"
+#include "scratch_directory.h"
+#include "section_records.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Finished {
+    int status;
+    std::string error;
+};
+
+Finished rcbeam(const QStringList& arguments) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(RCBEAM_BINARY), arguments);
+    EXPECT_TRUE(program.waitForFinished(120000));
+    return {program.exitCode(), program.readAllStandardError().toStdString()};
+}
+
+std::string pageText(const char* path, int page) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                     QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                     QString::number(page), QString::fromLatin1(path), QStringLiteral("-")});
+    EXPECT_TRUE(pdftotext.waitForFinished(30000));
+    return pdftotext.readAllStandardOutput().toStdString();
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+const std::string kExamples = RCBEAM_EXAMPLES;
+
+// The example schedule's package: its summary first, a line a row, then each member's sheet,
+// a bookmark leading to its first page, and every page numbered in the whole package.
+TEST(SchedulePackage, TheExampleSchedulesPackage) {
+    const ScratchDirectory directory;
+    const Finished run =
+        rcbeam({"--batch", QString::fromStdString(kExamples + "/schedule.csv"), "--sheet",
+                "package.pdf", "--project", "Harbour Road", "--by", "AE", "--revision", "P1"});
+    // Rows B7 and B8 have no result, others cautions or NOT OK: as the batch mode says.
+    EXPECT_EQ(run.status, 1) << run.error;
+    EXPECT_TRUE(contains(run.error, "of 8 rows")) << run.error;
+    const Bookmarks bookmarks = bookmarksOf("package.pdf");
+    ASSERT_EQ(bookmarks.entries.size(), 9U);
+    EXPECT_EQ(bookmarks.entries[0], std::make_pair(std::string("Summary"), 1));
+    int previous = 1;
+    for (int member = 1; member <= 8; ++member) {
+        const auto& [title, page] = bookmarks.entries[static_cast<std::size_t>(member)];
+        EXPECT_EQ(title, (std::ostringstream() << "B" << member).str());
+        EXPECT_GT(page, previous) << title;
+        // The member's sheet opens on the page the summary gives, its mark in the title block.
+        const std::string text = pageText("package.pdf", page);
+        EXPECT_TRUE(contains(text, title)) << text;
+        EXPECT_TRUE(contains(text, "Nominal moment of a doubly reinforced")) << text;
+        previous = page;
+    }
+    const int total = bookmarks.pages;
+    EXPECT_GE(total, previous);
+    EXPECT_EQ(bookmarks.entries[1].second, 2); // the summary takes one page
+    for (int page = 1; page <= total; ++page) {
+        const std::string text = pageText("package.pdf", page);
+        const std::string number =
+            (std::ostringstream() << "page " << page << " of " << total).str();
+        EXPECT_TRUE(contains(text, number)) << number;
+        EXPECT_TRUE(contains(text, "Harbour Road")) << "page " << page;
+        EXPECT_TRUE(contains(text, "rcbeam ")) << "page " << page;
+    }
+
+    // A line a row: the mark, the columns passed on, the results and where the sheet begins.
+    std::istringstream summary(pageText("package.pdf", 1));
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(summary, line);) {
+        const std::size_t mark = line.find_first_not_of(' ');
+        if (mark != std::string::npos && line.compare(mark, 1, "B") == 0 &&
+            line.size() > mark + 1 && std::isdigit(static_cast<unsigned char>(line[mark + 1]))) {
+            rows.push_back(line);
+        }
+    }
+    ASSERT_EQ(rows.size(), 8U) << pageText("package.pdf", 1);
+    EXPECT_TRUE(contains(rows[0], "L2")) << rows[0];
+    EXPECT_TRUE(contains(rows[0], "typical")) << rows[0];
+    EXPECT_TRUE(contains(rows[0], "Under-Reinforced Section")) << rows[0];
+    EXPECT_TRUE(contains(rows[0], " OK")) << rows[0];
+    EXPECT_TRUE(contains(rows[0], std::to_string(bookmarks.entries[1].second))) << rows[0];
+    EXPECT_TRUE(contains(rows[6], "no result")) << rows[6];
+    EXPECT_TRUE(contains(rows[7], "no result")) << rows[7];
+    // A row without a result has a sheet that says why.
+    const std::string b8 = pageText("package.pdf", bookmarks.entries[8].second);
+    EXPECT_TRUE(contains(b8, "27.5x")) << b8;
+    EXPECT_TRUE(contains(b8, "No result")) << b8;
+}
+
+// Nothing is left where the package cannot be made, and an earlier file stays as it was.
+TEST(SchedulePackage, FailuresLeaveNoPackage) {
+    const ScratchDirectory directory;
+    ASSERT_TRUE(writeBytes("bad.csv", "mark,b,d'\nB1,300,50\n"));
+    ASSERT_TRUE(
+        writeBytes("good.csv", "mark,b,d',A's,d,As,fy,fc\nB1,300,50,600,500,2000,400,25\n"));
+    ASSERT_TRUE(writeBytes("package.pdf", "earlier"));
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{"--batch", "-", "--sheet", "package.pdf"}, "standard input"},
+        {{"--batch", "missing.csv", "--sheet", "package.pdf"}, "Cannot read missing.csv"},
+        {{"--batch", "bad.csv", "--sheet", "package.pdf"}, "Cannot read bad.csv"},
+        {{"--batch", "good.csv", "--sheet", "no/such/package.pdf"}, "Cannot write "},
+        {{"--batch", "good.csv", "--sheet", "package.pdf", "--member", "B1"}, "'member'"},
+        {{"--batch", "good.csv", "--sheet", "package.pdf", "--check"}, "'check'"},
+    };
+    for (const auto& c : cases) {
+        const Finished run = rcbeam(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(contains(run.error, c.message)) << run.error;
+        EXPECT_EQ(fileBytes("package.pdf"), "earlier");
+        EXPECT_FALSE(std::filesystem::exists("no"));
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 3U); // the schedules and the earlier file, no temporary one
+
+    // A schedule whose every row is sound: status 0, and the file replaced.
+    const Finished run = rcbeam({"--batch", "good.csv", "--sheet", "package.pdf"});
+    EXPECT_EQ(run.status, 0) << run.error;
+    EXPECT_EQ(fileBytes("package.pdf").value_or("").substr(0, 5), "%PDF-");
+}
+
+} // namespace
