@@ -6,6 +6,7 @@
 #include "section_directory.h"
 #include "sheet_page.h"
 #include "termination.h"
+#include "workbook_reader.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -124,7 +125,20 @@ int main(int argc, char* argv[]) {
                        "gives every caution in any run. Exit status 0 when every row has a result, "
                        "no caution and no NOT OK, 1 otherwise, 2 when nothing could be "
                        "processed."));
+    const QCommandLineOption worksheet(
+        QStringLiteral("worksheet"),
+        QStringLiteral("With --batch and an .xlsx or .ods workbook: reads the worksheet NAME "
+                       "instead of the first."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption output(
+        QStringList{QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("With --batch: writes the results to FILE instead of standard output, "
+                       "replacing it only once they are all written; as an .xlsx workbook when "
+                       "its name ends in .xlsx, as CSV otherwise."),
+        QStringLiteral("FILE"));
     parser.addOption(batch);
+    parser.addOption(worksheet);
+    parser.addOption(output);
     parser.addOption(working);
     parser.addOption(check);
     if (!parser.parse(argumentsOf(argc, argv))) {
@@ -163,9 +177,20 @@ int main(int argc, char* argv[]) {
         BatchOptions options;
         options.working = parser.isSet(working);
         options.check = parser.isSet(check);
-        return batchMode(QFile::encodeName(parser.value(batch)).toStdString(), options);
+        const std::string schedule = QFile::encodeName(parser.value(batch)).toStdString();
+        BatchFiles files;
+        files.worksheet = parser.value(worksheet).toStdString();
+        files.output = QFile::encodeName(parser.value(output)).toStdString();
+        if (parser.isSet(worksheet) && (schedule == "-" || !workbookFormatOf(schedule))) {
+            return usageError(QStringLiteral("Option 'worksheet' needs a workbook, a schedule "
+                                             "file whose name ends in .xlsx or .ods."));
+        }
+        if (parser.isSet(output) && files.output.empty()) {
+            return usageError(QStringLiteral("The name given to option 'output' is empty."));
+        }
+        return batchMode(schedule, options, files);
     }
-    for (const QCommandLineOption* batchOnly : {&working, &check}) {
+    for (const QCommandLineOption* batchOnly : {&worksheet, &output, &working, &check}) {
         if (parser.isSet(*batchOnly)) {
             return usageError(QStringLiteral("Option '%1' needs option 'batch'.")
                                   .arg(batchOnly->names().constFirst()));

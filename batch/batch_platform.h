@@ -37,6 +37,21 @@ private:
 // Every byte on standard output, unless the system refuses; the reason then.
 [[nodiscard]] std::optional<std::string> writeToStandardOutput(std::string_view bytes);
 
+// While it lives, this thread writes and reads numbers under the C locale's rules, the point as
+// decimal separator, whatever LC_NUMERIC the process runs under: a library that prints numbers
+// with printf, as libxlsxwriter does, then writes them as a file format wants them.
+class ClassicNumbers {
+public:
+    ClassicNumbers();
+    ~ClassicNumbers();
+    ClassicNumbers(const ClassicNumbers&) = delete;
+    ClassicNumbers& operator=(const ClassicNumbers&) = delete;
+
+private:
+    void* classic_;  // locale_t
+    void* previous_; // locale_t
+};
+
 // The processors this process may run on: fewer than the machine has under taskset or in a
 // container given a few of them, where more threads than processors only take turns.
 [[nodiscard]] unsigned processorsAtHand();

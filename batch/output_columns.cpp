@@ -58,7 +58,7 @@ void workingCell(const RowOutcome& row, std::string& out) {
 
 constexpr OutputColumn kResultColumns[] = {
     {"a (mm)", finalDepthCell},
-    {"Mn (kN-m)", momentCell},
+    {kMomentHeader, momentCell},
     {"condition", conditionCell},
 };
 
@@ -150,10 +150,10 @@ constexpr OutputColumn kCheckColumns[] = {
 
 constexpr OutputColumn kVerdictColumns[] = {
     {"Mu / phi Mn", utilisationCell},
-    {"verdict", verdictCell},
+    {kVerdictHeader, verdictCell},
 };
 
-constexpr OutputColumn kNoteColumn[] = {{"note", noteCell}};
+constexpr OutputColumn kNoteColumn[] = {{kNoteHeader, noteCell}};
 
 // The groups of added columns in their order. A group that an option adds names the option, one
 // that a column of the schedule adds names that; a new group goes in as one more line before
@@ -173,6 +173,17 @@ constexpr ColumnGroup kColumnGroups[] = {
 };
 
 } // namespace
+
+int shownDecimals(std::string_view header) {
+    constexpr std::string_view kFourDecimals[] = {"beta1", "check ratio", "beta1 check",
+                                                  "eps t", "phi",         "Mu / phi Mn"};
+    for (const std::string_view name : kFourDecimals) {
+        if (header == name) {
+            return 4;
+        }
+    }
+    return 2;
+}
 
 std::vector<OutputColumn> outputColumns(const BatchOptions& options, const ScheduleLayout& layout) {
     std::vector<OutputColumn> columns;

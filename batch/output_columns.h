@@ -22,6 +22,16 @@ struct OutputColumn {
     void (*appendCell)(const RowOutcome& row, std::string& out);
 };
 
+// The headers of the added columns that tell whether a row needs the engineer's attention.
+inline constexpr std::string_view kMomentHeader = "Mn (kN-m)";
+inline constexpr std::string_view kVerdictHeader = "verdict";
+inline constexpr std::string_view kNoteHeader = "note";
+
+// How many decimals a spreadsheet shows of the numbers under the header: 4 for the factors,
+// ratios and strains (beta1, phi, the check's ratio, Mu / phi Mn, eps t), which lie near 1 or
+// below it; 2 for every other column, the schedule's own included.
+[[nodiscard]] int shownDecimals(std::string_view header);
+
 // The columns added after the schedule's own, for the options given and the schedule's layout
 // (a demand column adds the verdict's), "note" last.
 [[nodiscard]] std::vector<OutputColumn> outputColumns(const BatchOptions& options,

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <unistd.h>
 
 #ifdef __linux__
@@ -62,6 +63,21 @@ std::optional<std::string> writeToStandardOutput(std::string_view bytes) {
         return failure.message();
     }
     return std::nullopt;
+}
+
+ClassicNumbers::ClassicNumbers()
+    : classic_(::newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr))),
+      previous_(nullptr) {
+    if (classic_ != nullptr) {
+        previous_ = ::uselocale(static_cast<locale_t>(classic_));
+    }
+}
+
+ClassicNumbers::~ClassicNumbers() {
+    if (classic_ != nullptr) {
+        ::uselocale(static_cast<locale_t>(previous_));
+        ::freelocale(static_cast<locale_t>(classic_));
+    }
 }
 
 unsigned processorsAtHand() {

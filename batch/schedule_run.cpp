@@ -137,6 +137,26 @@ bool ScheduleRun::feed(std::string_view bytes) {
     return result_.status != kNothingProcessed;
 }
 
+bool ScheduleRun::feedRecord(const ScheduleRecord& record) {
+    if (result_.status == kNothingProcessed) {
+        return false;
+    }
+    // A worksheet's row ends at its last cell that holds anything: one that ends before the
+    // header does is as wide as the header all the same, as every row of a sheet is.
+    if (layout_ && record.fieldCount() < layout_->columnCount) {
+        ScheduleRecord widened = record;
+        widened.widenTo(layout_->columnCount);
+        onRecord(widened);
+    } else {
+        onRecord(record);
+    }
+    return result_.status != kNothingProcessed;
+}
+
+std::size_t ScheduleRun::keptFields() const {
+    return layout_ ? layout_->columnCount : kHeaderColumnLimit;
+}
+
 ScheduleRun::~ScheduleRun() = default;
 
 void ScheduleRun::finishRows() {

@@ -2,9 +2,11 @@
 
 #include "section.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 // Why "default.txt" could not be read or written.
 struct StorageError {
@@ -38,6 +40,34 @@ struct StorageError {
 // the same way but leaves the sync of the directory to syncSavedDirectory.
 [[nodiscard]] std::optional<std::string> replaceFileAtomically(const std::string& path,
                                                                std::string_view bytes);
+
+// The same replacement for bytes that come piece by piece, such as a batch run's results: they
+// go to a new file beside the old one, which commit syncs and renames over it. Until then, and
+// for good where the replacement ends without commit, the old file stays as it was.
+class FileReplacement {
+public:
+    // The replacement begun, or the system's reason in words where the file cannot be replaced
+    // (its folder is missing, it is read-only or no regular file).
+    [[nodiscard]] static std::variant<FileReplacement, std::string> begin(const std::string& path);
+    FileReplacement(FileReplacement&&) noexcept;
+    FileReplacement& operator=(FileReplacement&&) = delete;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    // Without commit: removes the new file and leaves the old one alone.
+    ~FileReplacement();
+
+    [[nodiscard]] std::optional<std::string> write(std::string_view bytes);
+    // The new file's name, for a writer that writes by name rather than through write; what it
+    // leaves there when it closes is what commit puts in place.
+    [[nodiscard]] const std::string& temporaryPath() const;
+    // Puts the new file in the old one's place, durably; call it once.
+    [[nodiscard]] std::optional<std::string> commit();
+
+private:
+    FileReplacement();
+    struct Under;
+    std::unique_ptr<Under> under_;
+};
 
 // Replaces "default.txt" in the current working directory with the record, atomically: the file
 // holds either the old or the new complete text, never a part. Until syncSavedDirectory runs, a
