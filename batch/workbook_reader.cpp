@@ -359,7 +359,13 @@ private:
             std::size_t column = nextColumn_;
             if (const QStringView r = attribute(xml, u"r"); !r.isEmpty()) {
                 const auto found = columnOfReference(r);
-                if (!found || *found < nextColumn_) {
+                if (!found) {
+                    return fail("it has a cell " +
+                                quoted(r.toString().toStdString().substr(0, 20)) +
+                                " beyond the last column of a worksheet in row " +
+                                std::to_string(rowNumber_));
+                }
+                if (*found < nextColumn_) {
                     return fail("it has a cell " +
                                 quoted(r.toString().toStdString().substr(0, 20)) +
                                 " out of its place in row " + std::to_string(rowNumber_));

@@ -126,8 +126,11 @@ std::optional<std::string> partOfTarget(std::string_view source, std::string_vie
             decoded += target[i];
         }
     }
+    if (decoded.empty()) {
+        return std::nullopt;
+    }
     std::string path;
-    if (decoded.empty() || decoded.front() != '/') {
+    if (decoded.front() != '/') {
         const std::size_t slash = source.rfind('/');
         path =
             slash == std::string_view::npos ? std::string() : std::string(source.substr(0, slash));
