@@ -4,6 +4,7 @@
 
 #include "comma_locale.h"
 #include "field_value.h"
+#include "made_workbooks.h"
 #include "result_workbook.h"
 #include "schedule_layout.h"
 #include "scratch_directory.h"
@@ -25,34 +26,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kWorkbooks = RCBEAM_WORKBOOKS;
-
-// The files that make_workbooks.py writes, made once for all the tests of the process and
-// removed at its end.
-const fs::path& madeWorkbooks() {
-    struct Made {
-        fs::path folder =
-            fs::temp_directory_path() / ("rcbeam-workbooks-" + std::to_string(::getpid()));
-        Made() {
-            const std::string command = "/usr/bin/python3 '" +
-                                        (kWorkbooks / "make_workbooks.py").string() + "' '" +
-                                        folder.string() + "'";
-            EXPECT_EQ(std::system(command.c_str()), 0) << "python3-openpyxl and python3-odf";
-        }
-        ~Made() {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    };
-    static const Made made;
-    return made.folder;
-}
 
 struct Rows {
     std::vector<std::vector<std::string>> fields;
