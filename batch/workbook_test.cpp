@@ -90,11 +90,12 @@ TEST(WorkbookRows, EveryExportReadsAsTheSameScheduleInCsv) {
     };
     // thou.xlsx shows As with thousands grouping, which a stored number does not have; the
     // title row stands above the header as it does in the CSV, for the header's search to find.
-    const Case cases[] = {{"plain.xlsx", "en-default.csv"},
-                          {"thou.xlsx", "en-default.csv"},
-                          {"formulas.xlsx", "formulas.csv"},
-                          {"title.xlsx", "title-rows.csv"},
-                          {"sq.xlsx", "en-default.csv"}};
+    // The -calc.xlsx and .ods files are LibreOffice's: shared strings, repeated cells and rows.
+    const Case cases[] = {{"plain.xlsx", "en-default.csv"},  {"plain-calc.xlsx", "en-default.csv"},
+                          {"plain.ods", "en-default.csv"},   {"thou.xlsx", "en-default.csv"},
+                          {"formulas.xlsx", "formulas.csv"}, {"formulas.ods", "formulas.csv"},
+                          {"title.xlsx", "title-rows.csv"},  {"title-calc.xlsx", "title-rows.csv"},
+                          {"title.ods", "title-rows.csv"},   {"sq.xlsx", "en-default.csv"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.workbook);
         const Rows rows = rowsOf(kWorkbooks / "exports" / c.workbook);

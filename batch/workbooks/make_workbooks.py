@@ -69,7 +69,11 @@ CONTENT_TYPES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Default Extension="xml" ContentType="application/xml"/>\
 <Override PartName="/xl/workbook.xml" \
 ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>\
-</Types>"""
+<Override PartName="/xl/sharedStrings.xml" \
+ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>\
+""" + "".join(f"""<Override PartName="/xl/worksheets/sheet{n}.xml" \
+ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>"""
+              for n in (1, 2, 3)) + "</Types>"
 
 PACKAGE_RELS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">\
@@ -89,7 +93,7 @@ WORKBOOK = f"""<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 WORKBOOK_RELS = f"""<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">\
 <Relationship Id="rId1" Type="{RELS}/worksheet" Target="worksheets/sheet1.xml"/>\
-<Relationship Id="rId2" Type="{RELS}/worksheet" Target="./worksheets/../worksheets/sheet2.xml"/>\
+<Relationship Id="rId2" Type="{RELS}/worksheet" Target="worksheets/sheet2.xml"/>\
 <Relationship Id="rId3" Type="{RELS}/worksheet" Target="worksheets/sheet3.xml"/>\
 <Relationship Id="rId4" Type="{RELS}/sharedStrings" Target="sharedStrings.xml"/>\
 </Relationships>"""
