@@ -62,6 +62,10 @@ TEST(BatchEndToEnd, TheExampleScheduleGivesTheCheckedInResults) {
         {"file with the check",
          {QStringLiteral("--batch"), example("schedule.csv"), QStringLiteral("--check")},
          "schedule-check.csv"},
+        {"workbook", {QStringLiteral("--batch"), example("schedule.xlsx")}, "schedule-results.csv"},
+        {"workbook with the check",
+         {QStringLiteral("--batch"), example("schedule.xlsx"), QStringLiteral("--check")},
+         "schedule-check.csv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
