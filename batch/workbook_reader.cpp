@@ -24,6 +24,10 @@ constexpr std::size_t kSmallPartLimit = std::size_t{16} << 20;
 // An XML item of more than this, a text above all, is no beam schedule's; Qt holds an item
 // whole until it ends, so this bounds what it holds.
 constexpr std::size_t kItemLimit = std::size_t{16} << 20;
+// The most shared strings taken: two texts for each row of a full worksheet, four times over.
+// Each costs the place of its end besides its text, which a part of empty items would make many
+// times the part's size.
+constexpr std::size_t kSharedStringCountLimit = std::size_t{8} << 20;
 
 std::string quoted(std::string_view text) {
     std::string out;
@@ -288,7 +292,8 @@ std::optional<std::string> readSharedStrings(const ZipPackage& package, const st
                                              SharedStrings& strings) {
     int phonetic = 0; // inside <rPh>, the reading aid of East Asian text, which is no text
     bool inText = false;
-    return readXml(package, part, kSharedStringsLimit, [&](QXmlStreamReader& xml) {
+    std::optional<std::string> failure;
+    auto unread = readXml(package, part, kSharedStringsLimit, [&](QXmlStreamReader& xml) {
         if (xml.isStartElement()) {
             phonetic += xml.name() == u"rPh" ? 1 : 0;
             inText = xml.name() == u"t" && phonetic == 0;
@@ -296,6 +301,11 @@ std::optional<std::string> readSharedStrings(const ZipPackage& package, const st
             phonetic -= xml.name() == u"rPh" ? 1 : 0;
             inText = false;
             if (xml.name() == u"si") {
+                if (strings.ends.size() == kSharedStringCountLimit) {
+                    failure = "it holds more than " + std::to_string(kSharedStringCountLimit) +
+                              " shared strings, far more than a beam schedule";
+                    return false;
+                }
                 strings.ends.push_back(strings.text.size());
             }
         } else if (inText && xml.isCharacters()) {
@@ -303,6 +313,7 @@ std::optional<std::string> readSharedStrings(const ZipPackage& package, const st
         }
         return true;
     });
+    return unread ? unread : failure;
 }
 
 // The column of a cell reference such as "C12", from 0; nothing where it is none.
@@ -330,6 +341,9 @@ public:
         if (xml.isCharacters()) {
             if (inValue_ || (inInline_ && inText_ && phonetic_ == 0)) {
                 appendUtf8(text_, xml.text());
+                if (text_.size() > kRecordLimit) {
+                    return fail(tooMuchText(rowNumber_));
+                }
             }
             return true;
         }
@@ -567,6 +581,9 @@ public:
         if (xml.isCharacters()) {
             if (paragraphs_ > 0) {
                 appendUtf8(text_, xml.text());
+                if (text_.size() > kRecordLimit) {
+                    return fail(tooMuchText(rows_ + 1));
+                }
             }
             return true;
         }
@@ -609,7 +626,7 @@ private:
             rowRepeat_ = *repeat;
         } else if (name == u"table-cell" || name == u"covered-table-cell") {
             return startCell(xml, name == u"covered-table-cell");
-        } else if (inCell_ && name == u"p") {
+        } else if (inCell_ && (name == u"p" || name == u"h")) {
             if (paragraphs_++ == 0 && paragraphCount_++ > 0) {
                 text_ += '\n';
             }
@@ -620,7 +637,8 @@ private:
             text_ += '\t';
         } else if (inCell_ && paragraphs_ > 0 && name == u"line-break") {
             text_ += '\n';
-        } else if (inCell_ && name != u"span" && name != u"a") {
+        } else if (inCell_ && name != u"span" && name != u"a" && name != u"list" &&
+                   name != u"list-item") {
             // A note, a drawing or a table within the cell: none of it is the cell's text.
             skipping_ = 1;
         } else if (!inCell_ && name == u"table") {
@@ -669,7 +687,7 @@ private:
         if (!inTable_) {
             return true;
         }
-        if (name == u"p" && paragraphs_ > 0) {
+        if ((name == u"p" || name == u"h") && paragraphs_ > 0) {
             --paragraphs_;
         } else if (name == u"table-cell") {
             return endCell();

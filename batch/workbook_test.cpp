@@ -257,6 +257,8 @@ TEST(WorkbookRows, DamagedAndHostileWorkbooksAreRefusedWithAReason) {
         {"beyond-last-column.xlsx",
          "it has a cell \"XFE1\" beyond the last column of a worksheet in row 1"},
         {"no-workbook.xlsx", "it has no part \"xl/workbook.xml\""},
+        {"long-text.xlsx",
+         "it holds more than 1 MiB of text in row 1, far more than a beam schedule"},
         {"bomb.xlsx", "it has a part " + sheet +
                           " that inflates to more than 2048 MiB, far more than a beam "
                           "schedule; it may be a zip bomb"},
@@ -286,6 +288,7 @@ TEST(WorkbookRows, APartIsInflatedNoFurtherThanItsBound) {
 }
 
 TEST(WorkbookRows, PartNamesResolveWithinThePackage) {
+    const std::string longName(300, 'a');
     struct Case {
         const char* source;
         const char* target;
@@ -302,7 +305,7 @@ TEST(WorkbookRows, PartNamesResolveWithinThePackage) {
         {"xl/workbook.xml", "", std::nullopt},
         {"xl/workbook.xml", "worksheets\\sheet1.xml", std::nullopt},
         {"xl/workbook.xml", "worksheets/%00.xml", std::nullopt},
-        {"xl/workbook.xml", std::string(300, 'a').c_str(), std::nullopt},
+        {"xl/workbook.xml", longName.c_str(), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);

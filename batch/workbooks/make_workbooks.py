@@ -299,6 +299,9 @@ def write_hostile():
         ['<row r="1"><c r="XFE1"><v>1</v></c></row>'])})
     write_zip(folder / "no-workbook.xlsx",
               [(n, t) for n, t in excel_parts() if n != "xl/workbook.xml"])
+    variant("long-text.xlsx", **{"xl/worksheets/sheet1.xml": sheet(
+        ['<row r="1"><c r="A1" t="inlineStr"><is><t>' + "x&amp;" * 600000
+         + "</t></is></c></row>"])})
     variant("bomb.xlsx")
     patched_sizes(folder / "bomb.xlsx", "xl/worksheets/sheet1.xml", 0xF0000000)
     # A part of 1 MiB that claims to be 100 bytes, for reading with a bound of 64 KiB.
