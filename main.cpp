@@ -110,8 +110,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption batch(
         QStringLiteral("batch"),
         QStringLiteral("Checks every beam of the schedule in FILE, a CSV file with a header row "
-                       "(- reads standard input), and writes the results as CSV to standard "
-                       "output. Needs no display and leaves default.txt alone."),
+                       "(- reads standard input) or an .xlsx or .ods workbook, and writes the "
+                       "results as CSV to standard output. Needs no display and leaves "
+                       "default.txt alone."),
         QStringLiteral("FILE"));
     const QCommandLineOption working(
         QStringLiteral("working"),
