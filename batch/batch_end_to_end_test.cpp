@@ -150,6 +150,8 @@ TEST(BatchEndToEnd, HelpNamesTheBatchOptions) {
     const Outcome outcome = runProgram({QStringLiteral("--help")});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_NE(outcome.out.find("--batch <FILE>"), std::string::npos);
+    EXPECT_NE(outcome.out.find("--worksheet <NAME>"), std::string::npos);
+    EXPECT_NE(outcome.out.find("-o, --output <FILE>"), std::string::npos);
     EXPECT_NE(outcome.out.find("--working"), std::string::npos);
     EXPECT_NE(outcome.out.find("--check"), std::string::npos);
 }
