@@ -164,7 +164,9 @@ std::optional<std::string> readXml(const ZipPackage& package, const std::string&
     return std::nullopt;
 }
 
-// The value of the attribute of that local name, whatever its namespace prefix.
+// The value of the attribute of that local name, whatever its namespace prefix. The list that
+// attributes() gives shares its strings with the reader's own, so the view holds until the
+// reader reads on.
 QStringView attribute(const QXmlStreamReader& xml, QStringView name) {
     for (const QXmlStreamAttribute& item : xml.attributes()) {
         if (item.name() == name) {
