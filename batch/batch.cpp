@@ -60,13 +60,28 @@ public:
             return target;
         }
         target.name_ = output;
+        const bool workbook = workbookFormatOf(output) == WorkbookFormat::Xlsx;
+        if (batch_platform::StreamTarget::isNamedBy(output)) {
+            // A workbook is a zip archive, which its writer finishes by seeking back.
+            if (workbook) {
+                return "Cannot write " + output +
+                       ": an .xlsx workbook cannot go to standard output, a pipe or a device; "
+                       "name a file.";
+            }
+            auto stream = batch_platform::StreamTarget::open(output);
+            if (auto* reason = std::get_if<std::string>(&stream)) {
+                return "Cannot write " + output + ": " + *reason + ".";
+            }
+            target.stream_.emplace(std::move(std::get<batch_platform::StreamTarget>(stream)));
+            return target;
+        }
         removeStaleTemporaryFilesBeside(output);
         auto begun = FileReplacement::begin(output);
         if (auto* reason = std::get_if<std::string>(&begun)) {
             return "Cannot write " + output + ": " + *reason + ".";
         }
         target.replacement_.emplace(std::move(std::get<FileReplacement>(begun)));
-        if (workbookFormatOf(output) == WorkbookFormat::Xlsx) {
+        if (workbook) {
             auto created = ResultWorkbook::create(target.replacement_->temporaryPath());
             if (auto* reason = std::get_if<std::string>(&created)) {
                 return "Cannot write " + output + ": " + *reason + ".";
@@ -82,6 +97,9 @@ public:
         }
         if (replacement_) {
             return replacement_->write(bytes);
+        }
+        if (stream_) {
+            return stream_->write(bytes);
         }
         return batch_platform::writeToStandardOutput(bytes);
     }
@@ -108,6 +126,7 @@ private:
     ResultTarget() = default;
     std::string name_;
     std::optional<FileReplacement> replacement_;
+    std::optional<batch_platform::StreamTarget> stream_;
     std::unique_ptr<ResultWorkbook> workbook_;
 };
 

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <locale.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef __linux__
@@ -78,6 +79,39 @@ ClassicNumbers::~ClassicNumbers() {
         ::uselocale(static_cast<locale_t>(previous_));
         ::freelocale(static_cast<locale_t>(classic_));
     }
+}
+
+bool StreamTarget::isNamedBy(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 &&
+           (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
+}
+
+std::variant<StreamTarget, std::string> StreamTarget::open(const std::string& path) {
+    int handle = -1;
+    do {
+        handle = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    } while (handle < 0 && errno == EINTR);
+    if (handle < 0) {
+        return systemReason(errno);
+    }
+    return StreamTarget(handle);
+}
+
+StreamTarget::StreamTarget(StreamTarget&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)) {}
+
+StreamTarget::~StreamTarget() {
+    if (handle_ >= 0) {
+        ::close(handle_);
+    }
+}
+
+std::optional<std::string> StreamTarget::write(std::string_view bytes) const {
+    if (const std::error_code failure = platform::writeAll(handle_, bytes)) {
+        return failure.message();
+    }
+    return std::nullopt;
 }
 
 unsigned processorsAtHand() {

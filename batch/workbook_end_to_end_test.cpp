@@ -101,8 +101,13 @@ TEST(WorkbookEndToEnd, OutputGoesToTheFileNamedAsCsv) {
         EXPECT_EQ(fileBytes("results.csv").value_or("missing"), shown.out);
         EXPECT_EQ(entriesOf("."), std::vector<std::string>{"results.csv"});
     }
-    const Outcome dash = run({"--batch", pathOf(kPlain), "-o", "-"});
-    EXPECT_EQ(dash.out, run({"--batch", pathOf(kPlain)}).out) << "- is standard output";
+    // Standard output, and a pipe or a device named, take the CSV as it comes.
+    for (const char* name : {"-", "/dev/stdout"}) {
+        const Outcome piped = run({"--batch", pathOf(kPlain), "-o", name});
+        EXPECT_EQ(piped.status, 1);
+        EXPECT_EQ(piped.out, run({"--batch", pathOf(kPlain)}).out) << name;
+    }
+    EXPECT_EQ(run({"--batch", pathOf(kPlain), "-o", "/dev/null"}).status, 1);
 }
 
 // The workbook's cells hold the CSV's numbers to 16 significant digits, the most that
@@ -200,7 +205,8 @@ TEST(WorkbookEndToEnd, AFailedRunLeavesTheOldFileWhole) {
                             "has no write permission).\n");
     const Outcome pipe = run({"--batch", pathOf(kPlain), "-o", "out/pipe.xlsx"});
     EXPECT_EQ(pipe.status, 2);
-    EXPECT_EQ(pipe.err, "rcbeam: Cannot write out/pipe.xlsx: it is a FIFO, not a regular file.\n");
+    EXPECT_EQ(pipe.err, "rcbeam: Cannot write out/pipe.xlsx: an .xlsx workbook cannot go to "
+                        "standard output, a pipe or a device; name a file.\n");
     const Outcome missing = run({"--batch", pathOf(kPlain), "-o", "none/results.xlsx"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err,
