@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -155,6 +157,13 @@ int batchMode(const std::string& file, const BatchOptions& options, const BatchF
         return kNothingProcessed;
     }
     auto& source = std::get<batch_platform::ScheduleSource>(opened);
+    // The results in place of the schedule would leave the engineer without it.
+    std::error_code unknown;
+    if (file != "-" && !files.output.empty() && files.output != "-" &&
+        std::filesystem::equivalent(file, files.output, unknown)) {
+        complain("Cannot write " + files.output + ": it is the schedule being read.");
+        return kNothingProcessed;
+    }
     auto target = ResultTarget::open(files.output);
     if (const auto* reason = std::get_if<std::string>(&target)) {
         complain(*reason);

@@ -207,12 +207,18 @@ TEST(WorkbookEndToEnd, AFailedRunLeavesTheOldFileWhole) {
     EXPECT_EQ(pipe.status, 2);
     EXPECT_EQ(pipe.err, "rcbeam: Cannot write out/pipe.xlsx: an .xlsx workbook cannot go to "
                         "standard output, a pipe or a device; name a file.\n");
+    fs::copy_file(kPlain, "out/schedule.xlsx");
+    const Outcome itself = run({"--batch", "out/schedule.xlsx", "-o", "out/./schedule.xlsx"});
+    EXPECT_EQ(itself.status, 2);
+    EXPECT_EQ(itself.err,
+              "rcbeam: Cannot write out/./schedule.xlsx: it is the schedule being read.\n");
+    EXPECT_EQ(fileBytes("out/schedule.xlsx"), fileBytes(kPlain));
     const Outcome missing = run({"--batch", pathOf(kPlain), "-o", "none/results.xlsx"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err,
               "rcbeam: Cannot write none/results.xlsx: the directory none does not exist.\n");
-    EXPECT_EQ(entriesOf("out"),
-              (std::vector<std::string>{"pipe.xlsx", "results.csv", "results.xlsx"}));
+    EXPECT_EQ(entriesOf("out"), (std::vector<std::string>{"pipe.xlsx", "results.csv",
+                                                          "results.xlsx", "schedule.xlsx"}));
 }
 
 TEST(WorkbookEndToEnd, OptionsOutOfPlaceAreUsageErrors) {
