@@ -194,7 +194,8 @@ def write_odfpy():
 OFFICE = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
           'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
           'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
-          'xmlns:dc="http://purl.org/dc/elements/1.1/"')
+          'xmlns:dc="http://purl.org/dc/elements/1.1/" '
+          'xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"')
 
 
 def calc_cell(value, shown=None, repeat=1):
