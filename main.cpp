@@ -7,6 +7,7 @@
 #include "section_directory.h"
 #include "sheet_page.h"
 #include "termination.h"
+#include "workbook_reader.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -272,8 +273,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption batch(
         QStringLiteral("batch"),
         QStringLiteral("Checks every beam of the schedule in FILE, a CSV file with a header row "
-                       "(- reads standard input), and writes the results as CSV to standard "
-                       "output. Needs no display and leaves default.txt alone."),
+                       "(- reads standard input) or an .xlsx or .ods workbook, and writes the "
+                       "results as CSV to standard output. Needs no display and leaves "
+                       "default.txt alone."),
         QStringLiteral("FILE"));
     const QCommandLineOption working(
         QStringLiteral("working"),
@@ -287,7 +289,20 @@ int main(int argc, char* argv[]) {
                        "gives every caution in any run. Exit status 0 when every row has a result, "
                        "no caution and no NOT OK, 1 otherwise, 2 when nothing could be "
                        "processed."));
+    const QCommandLineOption worksheet(
+        QStringLiteral("worksheet"),
+        QStringLiteral("With --batch and an .xlsx or .ods workbook: reads the worksheet NAME "
+                       "instead of the first."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption output(
+        QStringList{QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("With --batch: writes the results to FILE instead of standard output, "
+                       "replacing it only once they are all written; as an .xlsx workbook when "
+                       "its name ends in .xlsx, as CSV otherwise."),
+        QStringLiteral("FILE"));
     parser.addOption(batch);
+    parser.addOption(worksheet);
+    parser.addOption(output);
     parser.addOption(working);
     parser.addOption(check);
     const DialectOptions dialect;
@@ -359,9 +374,25 @@ int main(int argc, char* argv[]) {
         if (const auto error = dialect.readInto(parser, options)) {
             return usageError(*error);
         }
-        return batchMode(scheduleFile(), options);
+        const std::string schedule = scheduleFile();
+        BatchFiles files;
+        files.worksheet = parser.value(worksheet).toStdString();
+        files.output = QFile::encodeName(parser.value(output)).toStdString();
+        const bool workbook = schedule != "-" && workbookFormatOf(schedule).has_value();
+        if (parser.isSet(worksheet) && !workbook) {
+            return usageError(QStringLiteral("Option 'worksheet' needs a workbook, a schedule "
+                                             "file whose name ends in .xlsx or .ods."));
+        }
+        if (workbook && options.delimiter != 0) {
+            return usageError(QStringLiteral("Option 'delimiter' is for CSV; a workbook's cells "
+                                             "need none."));
+        }
+        if (parser.isSet(output) && files.output.empty()) {
+            return usageError(QStringLiteral("The name given to option 'output' is empty."));
+        }
+        return batchMode(schedule, options, files);
     }
-    for (const QCommandLineOption* batchOnly : {&working, &check}) {
+    for (const QCommandLineOption* batchOnly : {&worksheet, &output, &working, &check}) {
         if (parser.isSet(*batchOnly)) {
             return usageError(QStringLiteral("Option '%1' needs option 'batch'.")
                                   .arg(batchOnly->names().constFirst()));

@@ -67,6 +67,10 @@ TEST(BatchEndToEnd, TheExampleScheduleGivesTheCheckedInResults) {
         {"file with the check",
          {QStringLiteral("--batch"), example("schedule.csv"), QStringLiteral("--check")},
          "schedule-check.csv"},
+        {"workbook", {QStringLiteral("--batch"), example("schedule.xlsx")}, "schedule-results.csv"},
+        {"workbook with the check",
+         {QStringLiteral("--batch"), example("schedule.xlsx"), QStringLiteral("--check")},
+         "schedule-check.csv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,6 +291,8 @@ TEST(BatchEndToEnd, HelpNamesTheBatchOptions) {
     const Outcome outcome = runProgram({QStringLiteral("--help")});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_NE(outcome.out.find("--batch <FILE>"), std::string::npos);
+    EXPECT_NE(outcome.out.find("--worksheet <NAME>"), std::string::npos);
+    EXPECT_NE(outcome.out.find("-o, --output <FILE>"), std::string::npos);
     EXPECT_NE(outcome.out.find("--working"), std::string::npos);
     EXPECT_NE(outcome.out.find("--check"), std::string::npos);
     EXPECT_NE(outcome.out.find("--delimiter <CHAR>"), std::string::npos);

@@ -58,7 +58,7 @@ void workingCell(const RowOutcome& row, std::string& out) {
 
 constexpr OutputColumn kResultColumns[] = {
     {"a (mm)", finalDepthCell},
-    {"Mn (kN-m)", momentCell},
+    {kMomentHeader, momentCell},
     {"condition", conditionCell, true},
 };
 
@@ -150,10 +150,10 @@ constexpr OutputColumn kCheckColumns[] = {
 
 constexpr OutputColumn kVerdictColumns[] = {
     {"Mu / phi Mn", utilisationCell},
-    {"verdict", verdictCell, true},
+    {kVerdictHeader, verdictCell, true},
 };
 
-constexpr OutputColumn kNoteColumn[] = {{"note", noteCell, true}};
+constexpr OutputColumn kNoteColumn[] = {{kNoteHeader, noteCell, true}};
 
 // The groups of added columns in their order. A group that an option adds names the option, one
 // that a column of the schedule adds names that; a new group goes in as one more line before
@@ -212,6 +212,17 @@ bool isOutputColumn(std::string_view header) {
     return false;
 }
 
+int shownDecimals(std::string_view header) {
+    constexpr std::string_view kFourDecimals[] = {"beta1", "check ratio", "beta1 check",
+                                                  "eps t", "phi",         "Mu / phi Mn"};
+    for (const std::string_view name : kFourDecimals) {
+        if (header == name) {
+            return 4;
+        }
+    }
+    return 2;
+}
+
 std::vector<OutputColumn> outputColumns(const BatchOptions& options, const ScheduleLayout& layout) {
     std::vector<OutputColumn> columns;
     for (const ColumnGroup& group : kColumnGroups) {
@@ -231,9 +242,11 @@ RowTally appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
         return {};
     }
     outcomeOfRow(row, layout, outcome);
-    const char delimiter = layout.dialect.delimiter;
-    if (const auto text =
-            layout.dropped.empty() ? textWrittenAsItStood(row, layout.columnCount) : std::nullopt) {
+    const ScheduleDialect written = layout.plainOutput ? ScheduleDialect{} : layout.dialect;
+    const char delimiter = written.delimiter;
+    if (const auto text = layout.dropped.empty() && delimiter == layout.dialect.delimiter
+                              ? textWrittenAsItStood(row, layout.columnCount)
+                              : std::nullopt) {
         out += *text;
     } else {
         bool first = true;
@@ -250,13 +263,13 @@ RowTally appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
             }
         }
     }
-    const bool plain = isPlainDialect(layout.dialect);
+    const bool plain = isPlainDialect(written);
     for (const OutputColumn& column : columns) {
         out += delimiter;
         const std::size_t start = out.size();
         column.appendCell(outcome, out);
         if (!plain) {
-            inDialect(out, start, column.text, layout.dialect);
+            inDialect(out, start, column.text, written);
         }
     }
     out += "\r\n";

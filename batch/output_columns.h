@@ -19,6 +19,9 @@ struct BatchOptions {
     char delimiter = 0;
     // The decimal mark the command line gives; Unsettled to let the schedule settle it.
     DecimalMarks marks = DecimalMarks::Unsettled;
+    // Write plain CSV, a comma between fields and a point in numbers, whatever the schedule's
+    // dialect: the results of a workbook, or those an .xlsx takes.
+    bool plainOutput = false;
 };
 
 // One column that the run adds after the schedule's own: its header and how its field is made,
@@ -33,6 +36,15 @@ struct OutputColumn {
 // Whether a schedule's column of that name is one the run writes: a schedule that has both
 // "Mn (kN-m)" and "condition" is an earlier run's output, whose results are made afresh.
 [[nodiscard]] bool isOutputColumn(std::string_view header);
+// The headers of the added columns that tell whether a row needs the engineer's attention.
+inline constexpr std::string_view kMomentHeader = "Mn (kN-m)";
+inline constexpr std::string_view kVerdictHeader = "verdict";
+inline constexpr std::string_view kNoteHeader = "note";
+
+// How many decimals a spreadsheet shows of the numbers under the header: 4 for the factors,
+// ratios and strains (beta1, phi, the check's ratio, Mu / phi Mn, eps t), which lie near 1 or
+// below it; 2 for every other column, the schedule's own included.
+[[nodiscard]] int shownDecimals(std::string_view header);
 
 // The columns added after the schedule's own, for the options given and the schedule's layout
 // (a demand column adds the verdict's), "note" last.

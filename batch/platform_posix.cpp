@@ -8,7 +8,9 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef __linux__
@@ -73,6 +75,54 @@ bool ScheduleSource::readable(int milliseconds) const {
 std::optional<std::string> writeToStandardOutput(std::string_view bytes) {
     // Through the storage's one write loop, which also serves a descriptor it does not own.
     if (const std::error_code failure = platform::writeAll(STDOUT_FILENO, bytes)) {
+        return failure.message();
+    }
+    return std::nullopt;
+}
+
+ClassicNumbers::ClassicNumbers()
+    : classic_(::newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr))),
+      previous_(nullptr) {
+    if (classic_ != nullptr) {
+        previous_ = ::uselocale(static_cast<locale_t>(classic_));
+    }
+}
+
+ClassicNumbers::~ClassicNumbers() {
+    if (classic_ != nullptr) {
+        ::uselocale(static_cast<locale_t>(previous_));
+        ::freelocale(static_cast<locale_t>(classic_));
+    }
+}
+
+bool StreamTarget::isNamedBy(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 &&
+           (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
+}
+
+std::variant<StreamTarget, std::string> StreamTarget::open(const std::string& path) {
+    int handle = -1;
+    do {
+        handle = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    } while (handle < 0 && errno == EINTR);
+    if (handle < 0) {
+        return systemReason(errno);
+    }
+    return StreamTarget(handle);
+}
+
+StreamTarget::StreamTarget(StreamTarget&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)) {}
+
+StreamTarget::~StreamTarget() {
+    if (handle_ >= 0) {
+        ::close(handle_);
+    }
+}
+
+std::optional<std::string> StreamTarget::write(std::string_view bytes) const {
+    if (const std::error_code failure = platform::writeAll(handle_, bytes)) {
         return failure.message();
     }
     return std::nullopt;

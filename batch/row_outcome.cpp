@@ -22,12 +22,14 @@ constexpr std::size_t kDemand = kExchangeOrder.size();
                           : valueFaultText(name, fault, excerptOf(field)));
 }
 
-// A value's cell by the schedule's decimal marks; the note's sentence where it holds none.
-bool readValue(std::string_view field, const ScheduleLayout& layout, double& value,
+// A value's cell by the schedule's decimal marks, or, for a number a workbook stored, by the
+// point its text has; the note's sentence where it holds none.
+bool readValue(std::string_view field, bool stored, const ScheduleLayout& layout, double& value,
                std::size_t which, std::string& note) {
     FieldFault fault{};
     MarkFault markFault{};
-    if (readMarkedValue(field, layout.dialect.marks, value, fault, markFault)) [[likely]] {
+    const DecimalMarks marks = stored ? DecimalMarks::Point : layout.dialect.marks;
+    if (readMarkedValue(field, marks, value, fault, markFault)) [[likely]] {
         return true;
     }
     addValueFault(field, which, fault, markFault, note);
@@ -62,7 +64,7 @@ void readDemand(const ScheduleRecord& row, const ScheduleLayout& layout, RowOutc
         return;
     }
     double Mu = 0;
-    if (!readValue(field, layout, Mu, kDemand, outcome.note)) {
+    if (!readValue(field, row.numeric(*layout.demandColumn), layout, Mu, kDemand, outcome.note)) {
         outcome.demandUnread = true;
         return;
     }
@@ -96,8 +98,9 @@ void outcomeOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, RowOu
     }
     SectionParameters section{};
     for (std::size_t value = 0; value < kExchangeOrder.size(); ++value) {
-        const std::string_view field = withoutBlanks(row.field(layout.valueColumn[value]));
-        (void)readValue(field, layout, section.*kExchangeOrder[value].member, value, outcome.note);
+        const std::size_t column = layout.valueColumn[value];
+        (void)readValue(withoutBlanks(row.field(column)), row.numeric(column), layout,
+                        section.*kExchangeOrder[value].member, value, outcome.note);
     }
     if (!outcome.note.empty()) {
         return;

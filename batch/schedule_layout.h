@@ -36,6 +36,9 @@ struct ScheduleLayout {
     std::vector<bool> dropped;
     // Settled before the first row is made, and the same for every row after.
     ScheduleDialect dialect;
+    // The results are written as plain CSV (comma and point) whatever the dialect read, for a
+    // workbook in or out, whose numbers have no regional form.
+    bool plainOutput = false;
 };
 
 // The names of the demand's column.

@@ -41,6 +41,7 @@ void ScheduleRecord::readLine(std::string_view line, std::size_t keptFields, cha
     fault_ = RecordFault::None;
     textBeyondKept_ = false;
     plainText_.reset();
+    numeric_.clear();
     const char* const end = line.data() + line.size();
     for (const char* field = line.data();;) {
         const char* const comma = nextSpecial(field, end, delimiter);
@@ -60,6 +61,29 @@ void ScheduleRecord::readLine(std::string_view line, std::size_t keptFields, cha
     }
 }
 
+void ScheduleRecord::readCells(std::span<const std::string_view> texts,
+                               std::span<const unsigned char> numeric, std::size_t keptFields) {
+    const std::size_t kept = std::min(texts.size(), keptFields);
+    fields_.assign(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(kept));
+    numeric_.assign(numeric.begin(),
+                    numeric.begin() + static_cast<std::ptrdiff_t>(std::min(kept, numeric.size())));
+    fieldCount_ = texts.size();
+    fault_ = RecordFault::None;
+    plainText_.reset();
+}
+
+void ScheduleRecord::widenTo(std::size_t count) {
+    if (count <= fieldCount_) {
+        return;
+    }
+    // Kept as the record's own fields were: all of them, or those the reader kept.
+    if (fields_.size() == fieldCount_) {
+        fields_.resize(count);
+    }
+    fieldCount_ = count;
+    plainText_.reset();
+}
+
 std::size_t ScheduleRecord::textSize() const {
     if (plainText_) {
         return plainText_->size();
@@ -76,6 +100,7 @@ void ScheduleRecord::copyInto(ScheduleRecord& copy, std::string& text) const {
     copy.fault_ = fault_;
     copy.textBeyondKept_ = textBeyondKept_;
     copy.plainText_.reset();
+    copy.numeric_ = numeric_;
     copy.fields_.resize(fields_.size());
     const std::size_t start = text.size();
     if (plainText_) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,10 +38,25 @@ public:
     // The record's line as it stood in the input, line end aside, when every field was kept and
     // none was quoted: then the fields and the commas between them are exactly that text.
     std::optional<std::string_view> plainText() const { return plainText_; }
+    // Whether the field is a number that a workbook stored in its cell, not text: its text is
+    // then the shortest decimal-point form of that very double, to be read as it stands and
+    // never by a regional rule such as the decimal comma. Never for a record of CSV.
+    bool numeric(std::size_t index) const {
+        return index < numeric_.size() && numeric_[index] != 0;
+    }
 
     // Makes this the record of a line that holds no quote and no line end, as the reader reads
     // such a line, keeping at most `keptFields` of its fields. The record views the line.
     void readLine(std::string_view line, std::size_t keptFields, char delimiter = ',');
+
+    // Makes this the record of a row of a worksheet, keeping at most `keptFields` of its cells:
+    // their texts, and for each whether it is a stored number (as numeric gives it; `numeric`
+    // may be shorter than `texts`, the rest being text). The record views the texts.
+    void readCells(std::span<const std::string_view> texts, std::span<const unsigned char> numeric,
+                   std::size_t keptFields);
+    // Gives the record empty fields after its own up to `count` in all: a worksheet's row ends
+    // at its last cell that holds anything, where the same row in CSV would have its commas.
+    void widenTo(std::size_t count);
 
     // The bytes of text the record holds: its line when it is plain, else its kept fields'.
     std::size_t textSize() const;
@@ -53,6 +69,7 @@ private:
     friend class ScheduleReader;
     std::vector<std::string_view> fields_;
     std::optional<std::string_view> plainText_;
+    std::vector<unsigned char> numeric_; // empty for a record of CSV
     std::size_t fieldCount_ = 0;
     RecordFault fault_ = RecordFault::None;
     bool textBeyondKept_ = false;

@@ -274,4 +274,44 @@ TEST(ScheduleReader, MemoryStaysBoundedOverAnOpenQuote) {
     EXPECT_EQ(records, 1U) << "the overlong field, then the rest of its line skipped";
 }
 
+// A worksheet's row keeps, through the copy that a batch of rows makes of it, which of its
+// fields are stored numbers: those must never be read by a regional rule.
+TEST(ScheduleRecord, CellsKeepTheirStoredNumbersThroughACopy) {
+    const std::string_view texts[] = {"B1", "300", "27.5", "27,5"};
+    const unsigned char numeric[] = {0, 1, 1};
+    ScheduleRecord row;
+    row.readCells(texts, numeric, 3);
+    EXPECT_EQ(row.fieldCount(), 4U);
+    EXPECT_EQ(row.keptCount(), 3U);
+    EXPECT_EQ(row.plainText(), std::nullopt);
+    row.widenTo(6);
+    EXPECT_EQ(row.fieldCount(), 6U);
+    EXPECT_EQ(row.keptCount(), 3U) << "kept as the reader kept them";
+
+    std::string text;
+    text.reserve(row.textSize());
+    ScheduleRecord copy;
+    row.copyInto(copy, text);
+    std::vector<std::string> fields;
+    std::vector<bool> numbers;
+    for (std::size_t i = 0; i < copy.keptCount(); ++i) {
+        fields.emplace_back(copy.field(i));
+        numbers.push_back(copy.numeric(i));
+    }
+    EXPECT_EQ(fields, (std::vector<std::string>{"B1", "300", "27.5"}));
+    EXPECT_EQ(numbers, (std::vector<bool>{false, true, true}));
+    EXPECT_FALSE(copy.numeric(3));
+    EXPECT_EQ(copy.fieldCount(), 6U);
+
+    ScheduleRecord widened;
+    widened.readCells(texts, numeric, 8);
+    widened.widenTo(6);
+    EXPECT_EQ(widened.keptCount(), 6U);
+    EXPECT_EQ(widened.field(5), "");
+    EXPECT_FALSE(widened.numeric(3));
+
+    copy.readLine("B2,300,27.5", 8);
+    EXPECT_FALSE(copy.numeric(1)) << "a line of CSV holds no stored number";
+}
+
 } // namespace

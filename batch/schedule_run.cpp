@@ -164,6 +164,7 @@ void ScheduleRun::onHeader(const ScheduleRecord& header, ScheduleLayout layout) 
     layout_ = std::move(layout);
     layout_->dialect.delimiter = reader_.delimiter();
     layout_->dialect.marks = options_.marks;
+    layout_->plainOutput = options_.plainOutput;
     settling_ = options_.marks == DecimalMarks::Unsettled;
     unitsRowNext_ = true;
     if (rowsAboveHeader_ > 0) {
@@ -176,7 +177,7 @@ void ScheduleRun::onHeader(const ScheduleRecord& header, ScheduleLayout layout) 
     bool condition = false;
     for (std::size_t column = 0; column < header.keptCount(); ++column) {
         const std::string_view name = withoutBlanks(header.field(column));
-        moment = moment || name == "Mn (kN-m)";
+        moment = moment || name == kMomentHeader;
         condition = condition || name == "condition";
     }
     if (moment && condition) {
@@ -212,10 +213,10 @@ void ScheduleRun::onHeader(const ScheduleRecord& header, ScheduleLayout layout) 
     }
     // A data row needs no more fields than the header has; more are only counted.
     reader_.setKeptFields(layout_->columnCount);
-    if (decoder_.hadByteOrderMark()) {
+    if (decoder_.hadByteOrderMark() && !options_.plainOutput) {
         out_ += "\xEF\xBB\xBF";
     }
-    const char delimiter = layout_->dialect.delimiter;
+    const char delimiter = options_.plainOutput ? ',' : layout_->dialect.delimiter;
     bool first = true;
     for (std::size_t column = 0; column < header.keptCount(); ++column) {
         if (!layout_->dropped.empty() && layout_->dropped[column]) {
@@ -243,7 +244,9 @@ void ScheduleRun::holdRow(const ScheduleRecord& row) {
     }
     DecimalMarks& marks = layout_->dialect.marks;
     forEachNumberColumn(*layout_, [&marks, &row](std::size_t column) {
-        if (marks != DecimalMarks::Unsettled || column >= row.keptCount()) {
+        // A number that a workbook stored has the point of its own writing, which says nothing
+        // of the marks of the schedule's text.
+        if (marks != DecimalMarks::Unsettled || column >= row.keptCount() || row.numeric(column)) {
             return;
         }
         switch (markSignOf(withoutBlanks(row.field(column)))) {
@@ -350,6 +353,26 @@ bool ScheduleRun::feed(std::string_view bytes) {
         decoder_.feed(bytes);
     }
     return result_.status != kNothingProcessed;
+}
+
+bool ScheduleRun::feedRecord(const ScheduleRecord& record) {
+    if (result_.status == kNothingProcessed) {
+        return false;
+    }
+    // A worksheet's row ends at its last cell that holds anything: one that ends before the
+    // header does is as wide as the header all the same, as every row of a sheet is.
+    if (layout_ && record.fieldCount() < layout_->columnCount) {
+        ScheduleRecord widened = record;
+        widened.widenTo(layout_->columnCount);
+        onRecord(widened);
+    } else {
+        onRecord(record);
+    }
+    return result_.status != kNothingProcessed;
+}
+
+std::size_t ScheduleRun::keptFields() const {
+    return layout_ ? layout_->columnCount : kHeaderColumnLimit;
 }
 
 ScheduleRun::~ScheduleRun() = default;

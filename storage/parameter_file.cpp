@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <system_error>
 #include <utility>
@@ -257,14 +258,18 @@ std::string directoryOf(const std::string& path) {
     return parent.empty() ? std::string(".") : parent;
 }
 
+// A replacement under way: the new file beside the old one, open for writing.
+struct Replacement {
+    std::string target;
+    std::string temporary;
+    platform::OpenFile file;
+};
+
 // The new text goes to a file of its own beside the old one and is renamed over it once it is
 // on the disk, so that a crash at any moment leaves the old file or the new one, whole: either
-// name stands for a complete file. Which of the two a power cut leaves is up to the sync of
-// the directory, which the caller does at once or leaves for later; `directory` is set to it.
-std::optional<std::string>
-replaceFile(const std::string& path,
-            const std::function<std::optional<std::string>(const ByteSink&)>& write,
-            std::string& directory) {
+// name stands for a complete file. This makes that file, noted for removal on a termination
+// signal until finishReplacement or abandonReplacement forgets it.
+std::variant<Replacement, std::string> beginReplacement(const std::string& path) {
     const auto found = saveTargetOf(path);
     if (const auto* failure = std::get_if<std::error_code>(&found)) {
         return systemReason(*failure);
@@ -280,55 +285,65 @@ replaceFile(const std::string& path,
     constexpr fs::perms kWriteBits =
         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     if (replacing && (target.status.permissions() & kWriteBits) == fs::perms::none) {
-        return kReadOnly;
+        return std::string(kReadOnly);
     }
     if (const std::error_code denied =
             replacing ? platform::writeAccess(target.path) : std::error_code()) {
         return systemReason(denied);
     }
 
-    const std::string temporary = temporaryPathFor(target.path);
+    std::string temporary = temporaryPathFor(target.path);
     platform::noteTemporaryFile(temporary);
-    // Forgotten once it is renamed or removed, or was never made.
-    struct Forget {
-        ~Forget() { platform::forgetTemporaryFile(); }
-    } forget;
     auto created = platform::createLockedFile(
         temporary, replacing ? std::optional(target.status.permissions()) : std::nullopt);
     if (const auto* failure = std::get_if<std::error_code>(&created)) {
+        platform::forgetTemporaryFile();
         if (*failure == std::errc::no_such_file_or_directory) {
             const fs::path file(target.path);
             return file.is_relative() && workingDirectoryRemoved()
-                       ? kNoWorkingDirectory
+                       ? std::string(kNoWorkingDirectory)
                        : "the directory " + file.parent_path().string() + " does not exist";
         }
         return systemReason(*failure);
     }
-    const auto& file = std::get<platform::OpenFile>(created);
-    std::error_code failure;
-    const std::optional<std::string> unwritten = write([&](std::string_view bytes) {
-        failure = platform::writeAll(file, bytes);
-        return failure ? std::optional(systemReason(failure)) : std::nullopt;
-    });
-    if (unwritten) {
-        platform::removeQuietly(temporary.c_str());
-        return unwritten;
-    }
-    failure = platform::syncData(file);
+    return Replacement{target.path, std::move(temporary),
+                       std::move(std::get<platform::OpenFile>(created))};
+}
+
+void abandonReplacement(const Replacement& replacement) {
+    platform::removeQuietly(replacement.temporary.c_str());
+    platform::forgetTemporaryFile();
+}
+
+// Which of the two files a power cut leaves is up to the sync of the directory, which the caller
+// does at once or leaves for later; `directory` is set to it.
+std::optional<std::string> finishReplacement(const Replacement& replacement,
+                                             std::string& directory) {
+    std::error_code failure = platform::syncData(replacement.file);
     if (!failure) {
-        failure = platform::renameOver(temporary.c_str(), target.path.c_str());
+        failure = platform::renameOver(replacement.temporary.c_str(), replacement.target.c_str());
     }
     if (failure) {
-        platform::removeQuietly(temporary.c_str());
+        abandonReplacement(replacement);
         return systemReason(failure);
     }
-    directory = directoryOf(target.path);
+    platform::forgetTemporaryFile();
+    directory = directoryOf(replacement.target);
     return std::nullopt;
 }
 
-// Bytes at hand as the one piece that a replacement writes.
-auto whole(std::string_view bytes) {
-    return [bytes](const ByteSink& sink) { return sink(bytes); };
+std::optional<std::string> replaceFile(const std::string& path, std::string_view bytes,
+                                       std::string& directory) {
+    auto begun = beginReplacement(path);
+    if (auto* reason = std::get_if<std::string>(&begun)) {
+        return std::move(*reason);
+    }
+    const auto& replacement = std::get<Replacement>(begun);
+    if (const std::error_code failure = platform::writeAll(replacement.file, bytes)) {
+        abandonReplacement(replacement);
+        return systemReason(failure);
+    }
+    return finishReplacement(replacement, directory);
 }
 
 } // namespace
@@ -342,7 +357,7 @@ std::optional<StorageError> saveData(const SectionParameters& record) {
     }
     // A save runs on every keystroke: the directory's sync waits until the typing pauses.
     std::string directory;
-    if (auto reason = replaceFile(kFileName, whole(parameterFileText(record)), directory)) {
+    if (auto reason = replaceFile(kFileName, parameterFileText(record), directory)) {
         return fileError(Kind::NotWritten, std::move(*reason));
     }
     directoryToSync() = std::move(directory);
@@ -350,14 +365,70 @@ std::optional<StorageError> saveData(const SectionParameters& record) {
 }
 
 std::optional<std::string> replaceFileAtomically(const std::string& path, std::string_view bytes) {
-    return replaceFileAtomicallyFrom(path, whole(bytes));
+    std::string directory;
+    if (auto reason = replaceFile(path, bytes, directory)) {
+        return reason;
+    }
+    if (const std::error_code failure = platform::syncDirectory(directory.c_str())) {
+        return systemReason(failure);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string>
 replaceFileAtomicallyFrom(const std::string& path,
                           const std::function<std::optional<std::string>(const ByteSink&)>& write) {
+    auto begun = FileReplacement::begin(path);
+    if (auto* reason = std::get_if<std::string>(&begun)) {
+        return std::move(*reason);
+    }
+    auto& replacement = std::get<FileReplacement>(begun);
+    if (auto reason = write([&](std::string_view bytes) { return replacement.write(bytes); })) {
+        return reason;
+    }
+    return replacement.commit();
+}
+
+struct FileReplacement::Under {
+    Replacement replacement;
+    bool done = false;
+};
+
+std::variant<FileReplacement, std::string> FileReplacement::begin(const std::string& path) {
+    auto begun = beginReplacement(path);
+    if (auto* reason = std::get_if<std::string>(&begun)) {
+        return std::move(*reason);
+    }
+    FileReplacement replacement;
+    replacement.under_ =
+        std::make_unique<Under>(Under{std::move(std::get<Replacement>(begun)), false});
+    return replacement;
+}
+
+FileReplacement::FileReplacement() = default;
+FileReplacement::FileReplacement(FileReplacement&&) noexcept = default;
+
+FileReplacement::~FileReplacement() {
+    if (under_ && !under_->done) {
+        abandonReplacement(under_->replacement);
+    }
+}
+
+std::optional<std::string> FileReplacement::write(std::string_view bytes) {
+    if (const std::error_code failure = platform::writeAll(under_->replacement.file, bytes)) {
+        return systemReason(failure);
+    }
+    return std::nullopt;
+}
+
+const std::string& FileReplacement::temporaryPath() const {
+    return under_->replacement.temporary;
+}
+
+std::optional<std::string> FileReplacement::commit() {
+    under_->done = true;
     std::string directory;
-    if (auto reason = replaceFile(path, write, directory)) {
+    if (auto reason = finishReplacement(under_->replacement, directory)) {
         return reason;
     }
     if (const std::error_code failure = platform::syncDirectory(directory.c_str())) {

@@ -43,6 +43,34 @@ struct StorageError {
 [[nodiscard]] std::optional<std::string> replaceFileAtomically(const std::string& path,
                                                                std::string_view bytes);
 
+// The same replacement for bytes that come piece by piece, such as a batch run's results: they
+// go to a new file beside the old one, which commit syncs and renames over it. Until then, and
+// for good where the replacement ends without commit, the old file stays as it was.
+class FileReplacement {
+public:
+    // The replacement begun, or the system's reason in words where the file cannot be replaced
+    // (its folder is missing, it is read-only or no regular file).
+    [[nodiscard]] static std::variant<FileReplacement, std::string> begin(const std::string& path);
+    FileReplacement(FileReplacement&&) noexcept;
+    FileReplacement& operator=(FileReplacement&&) = delete;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    // Without commit: removes the new file and leaves the old one alone.
+    ~FileReplacement();
+
+    [[nodiscard]] std::optional<std::string> write(std::string_view bytes);
+    // The new file's name, for a writer that writes by name rather than through write; what it
+    // leaves there when it closes is what commit puts in place.
+    [[nodiscard]] const std::string& temporaryPath() const;
+    // Puts the new file in the old one's place, durably; call it once.
+    [[nodiscard]] std::optional<std::string> commit();
+
+private:
+    FileReplacement();
+    struct Under;
+    std::unique_ptr<Under> under_;
+};
+
 // The same for a file too large to hold whole: write hands the bytes to the sink in pieces, as
 // they are made. Nothing reaches the path unless every piece was written and write, which gives
 // the sink's failure back or a reason of its own, gives none.

@@ -1,4 +1,5 @@
 #include "child_process.h"
+#include "comma_locale.h"
 #include "parameter_file.h"
 #include "parameter_test_texts.h"
 #include "platform.h"
@@ -181,34 +182,6 @@ TEST_F(ParameterFileTest, CommaDecimalStreamLocaleLeavesThePoint) {
     SectionParameters read = kUntouched;
     EXPECT_EQ(bacaData(read), std::nullopt);
     EXPECT_EQ(bitsOf(read), bitsOf(Values{1234.5, 50.25, 402, 450, 982, 0.5, 27.5}));
-}
-
-// A C locale whose decimal separator is a comma: an installed one, or else one compiled from the
-// system's locale sources into the scratch directory, as a bare machine has only C and POSIX.
-std::optional<std::string> commaCLocale(const std::filesystem::path& scratch) {
-    const auto isComma = [](const char* name) {
-        return std::setlocale(LC_ALL, name) != nullptr &&
-               std::string(std::localeconv()->decimal_point) == ",";
-    };
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
-                             "nl_NL.UTF-8", "es_ES.UTF-8", "de_DE", "fr_FR"}) {
-        if (isComma(name)) {
-            return name;
-        }
-    }
-    if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE")) {
-        return std::nullopt;
-    }
-    const auto directory = scratch / "locales";
-    std::filesystem::create_directory(directory);
-    const std::string command = "localedef -c -i de_DE -f ISO-8859-1 '" +
-                                (directory / "de_DE.ISO-8859-1").string() + "' >/dev/null 2>&1";
-    [[maybe_unused]] const int status = std::system(command.c_str());
-    ::setenv("LOCPATH", directory.c_str(), 1);
-    if (isComma("de_DE.ISO-8859-1")) {
-        return "de_DE.ISO-8859-1";
-    }
-    return std::nullopt;
 }
 
 TEST_F(ParameterFileTest, CommaDecimalCLocaleLeavesThePoint) {
@@ -730,6 +703,46 @@ TEST_F(ParameterFileTest, DirectorySyncWaitsForTheCallerAfterSavesAndFollowsOthe
     EXPECT_EQ(platform::directorySyncCount(), before + 2) << "a sheet is durable when written";
     std::filesystem::permissions("default.txt", std::filesystem::perms::owner_read |
                                                     std::filesystem::perms::owner_write);
+}
+
+// Results that come piece by piece replace the old file only on commit, keeping its mode; a
+// replacement that ends without one leaves the old file as it was and nothing beside it.
+TEST_F(ParameterFileTest, AStreamedReplacementTakesEffectOnlyOnCommit) {
+    ASSERT_TRUE(writeBytes("results.csv", "old"));
+    std::filesystem::permissions("results.csv", std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_write |
+                                                    std::filesystem::perms::group_read);
+    const long before = platform::directorySyncCount();
+    {
+        auto begun = FileReplacement::begin("results.csv");
+        ASSERT_TRUE(std::holds_alternative<FileReplacement>(begun));
+        auto& replacement = std::get<FileReplacement>(begun);
+        EXPECT_EQ(replacement.write("first "), std::nullopt);
+        EXPECT_EQ(replacement.write("second"), std::nullopt);
+        EXPECT_EQ(fileBytes("results.csv"), "old") << "nothing shows before the commit";
+        EXPECT_EQ(fileBytes(replacement.temporaryPath()), "first second");
+        EXPECT_EQ(replacement.commit(), std::nullopt);
+    }
+    EXPECT_EQ(fileBytes("results.csv"), "first second");
+    EXPECT_EQ(std::filesystem::status("results.csv").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_EQ(platform::directorySyncCount(), before + 1) << "durable once committed";
+    {
+        auto begun = FileReplacement::begin("results.csv");
+        ASSERT_TRUE(std::holds_alternative<FileReplacement>(begun));
+        EXPECT_EQ(std::get<FileReplacement>(begun).write("cut short"), std::nullopt);
+    }
+    EXPECT_EQ(fileBytes("results.csv"), "first second");
+    EXPECT_EQ(directoryEntries(), std::vector<std::string>{"results.csv"});
+
+    std::filesystem::permissions("results.csv", std::filesystem::perms::owner_read);
+    const auto refused = FileReplacement::begin("results.csv");
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_EQ(std::get<std::string>(refused), "the file is read-only (it has no write permission)");
+    EXPECT_EQ(std::get<std::string>(FileReplacement::begin("missing/results.csv")),
+              "the directory missing does not exist");
+    EXPECT_EQ(directoryEntries(), std::vector<std::string>{"results.csv"});
 }
 
 // The command-line modes end as SIGTERM, SIGINT and SIGHUP say, but first remove the temporary

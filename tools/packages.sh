@@ -2,14 +2,16 @@
 
 # The Debian packages that building, packaging and testing the program need.
 RCBEAM_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-                       qt6-qpa-plugins fonts-dejavu-core libdragonbox-dev libqpdf-dev)
+                       qt6-qpa-plugins fonts-dejavu-core libdragonbox-dev libqpdf-dev libzip-dev
+                       libxlsxwriter-dev)
 # CPack's DEB generator needs `file` to find the executables and dpkg-shlibdeps (dpkg-dev) to
 # work out the package's dependencies.
 RCBEAM_PACKAGE_PACKAGES=("${RCBEAM_BUILD_PACKAGES[@]}" dpkg-dev file)
 RCBEAM_TEST_PACKAGES=("${RCBEAM_PACKAGE_PACKAGES[@]}" libgtest-dev libbenchmark-dev clang
                       libclang-rt-14-dev clang-format desktop-file-utils appstream lintian
                       man-db adwaita-icon-theme locales xvfb
-                      xauth dbus-daemon at-spi2-core poppler-utils fonts-noto-core)
+                      xauth dbus-daemon at-spi2-core poppler-utils fonts-noto-core
+                      python3-openpyxl python3-odf)
 
 # ensure_packages PACKAGE...: installs, with apt-get, those of the packages that are missing.
 # apt's own output goes to a log; the terminal gets one line per step, and the log's path when
