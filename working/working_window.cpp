@@ -253,27 +253,36 @@ void DiagramView::paintEvent(QPaintEvent*) {
     drawDiagram(painter, *geometry_, diagramLayout(*geometry_, area, separator_));
 }
 
-SheetTextView::SheetTextView(QWidget* parent) : QTextEdit(parent) {
+SheetTextView::SheetTextView(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setUndoRedoEnabled(false);
     setTabChangesFocus(true);
-    setLineWrapMode(QTextEdit::WidgetWidth);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The formulas have a blank on each side of an operator, where they break.
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAccessibleName(tr("Calculation sheet"));
+    // The sheet is Latin and Greek letters and signs, which need no shaping: laid out without
+    // it, a changed line costs a fraction of the time, as on the PDF's pages.
+    QFont unshaped = font();
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(unshaped);
 }
 
+// The rows of the sheet's plain text: the header, then each section after a blank line, its
+// title and its lines indented as the plain text indents them.
 std::vector<SheetTextView::Row> SheetTextView::rowsOf(const Sheet& sheet) {
     std::vector<Row> rows{{RowKind::Header, LineRole::Text, qText(sheet.header)}};
     bool first = true;
     for (const SheetSection& section : sheet.sections) {
+        rows.push_back({RowKind::Blank, LineRole::Text, {}});
         rows.push_back(
             {first ? RowKind::FirstTitle : RowKind::Title, LineRole::Text, qText(section.title)});
         first = false;
         for (const SheetLine& line : section.lines) {
-            rows.push_back({RowKind::Line, line.role, qText(line.text)});
+            rows.push_back({RowKind::Line, line.role,
+                            QString(indentOf(line.role), QLatin1Char(' ')) + qText(line.text)});
         }
     }
     return rows;
@@ -281,50 +290,44 @@ std::vector<SheetTextView::Row> SheetTextView::rowsOf(const Sheet& sheet) {
 
 void SheetTextView::write(QTextCursor& cursor, const Row& row) const {
     // The sizes are steps from the view's own font, so that they follow the desktop's.
-    QTextBlockFormat block;
     QTextCharFormat character;
     switch (row.kind) {
     case RowKind::Header:
         character.setProperty(QTextFormat::FontSizeAdjustment, -1);
-        block.setBottomMargin(4);
+        break;
+    case RowKind::Blank:
         break;
     case RowKind::FirstTitle:
         character.setProperty(QTextFormat::FontSizeAdjustment, 2);
         character.setFontWeight(QFont::Bold);
-        block.setTopMargin(6);
-        block.setBottomMargin(2);
         break;
     case RowKind::Title:
         character.setProperty(QTextFormat::FontSizeAdjustment, 1);
         character.setFontWeight(QFont::Bold);
-        block.setTopMargin(10);
-        block.setBottomMargin(2);
         break;
     case RowKind::Line: {
-        // As the PDF: the steps, the outcome and what stops or cautions in bold, each role
-        // indented by as many ens as the plain text has spaces.
+        // As the PDF: the steps, the outcome and what stops or cautions in bold.
         const bool strong = row.role == LineRole::Outcome || row.role == LineRole::Step ||
                             row.role == LineRole::Failure || row.role == LineRole::Caution;
         character.setFontWeight(strong ? QFont::Bold : QFont::Normal);
-        block.setLeftMargin(QFontMetricsF(font()).horizontalAdvance(QLatin1Char('n')) *
-                            indentOf(row.role));
         break;
     }
     }
-    // A block's format belongs to the block before it as well: set only where it differs.
-    if (cursor.blockFormat() != block) {
-        cursor.setBlockFormat(block);
-    }
-    if (cursor.blockCharFormat() != character) {
-        cursor.setBlockCharFormat(character);
-    }
-    cursor.movePosition(QTextCursor::StartOfBlock);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    const QTextBlock block = cursor.block();
+    cursor.setPosition(block.position());
+    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
     cursor.insertText(row.text, character);
 }
 
+QString SheetTextView::text() const {
+    QString shown = toPlainText();
+    shown.chop(spare_);
+    return shown;
+}
+
 void SheetTextView::rebuild(const std::vector<Row>& rows) {
-    document()->clear();
+    clear();
+    spare_ = 0;
     QTextCursor cursor(document());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0) {
@@ -341,7 +344,8 @@ void SheetTextView::showSheet(const Sheet& sheet) {
     }
     // The rows alike at the start and at the end stay as they are; of those between, the ones
     // that differ are replaced block by block, and the new sheet's extra rows added or the old
-    // one's removed where the analysis took another branch.
+    // one's removed where the analysis took another branch. All is one change, after which the
+    // view lays out again only the changed blocks that are in view, as it paints them.
     const std::size_t common = std::min(rows.size(), rows_.size());
     std::size_t head = 0;
     while (head < common && rows[head] == rows_[head]) {
@@ -360,6 +364,8 @@ void SheetTextView::showSheet(const Sheet& sheet) {
     const std::size_t newEnd = rows.size() - tail;
     const std::size_t paired = std::min(oldEnd, newEnd) - head;
     QTextDocument& document = *this->document();
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
     for (std::size_t i = head; i < head + paired; ++i) {
         if (rows[i] != rows_[i]) {
             QTextCursor cursor(document.findBlockByNumber(static_cast<int>(i)));
@@ -379,6 +385,25 @@ void SheetTextView::showSheet(const Sheet& sheet) {
         cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
+    // A change in the number of blocks makes the view measure the document's end again and
+    // set and repaint its scroll bar: where a branch makes the sheet shorter, empty blocks at
+    // the end keep the number, and where it makes it longer, they are taken first.
+    const int kept = static_cast<int>(rows.size()) - static_cast<int>(rows_.size());
+    if (kept < 0) {
+        edit.movePosition(QTextCursor::End);
+        for (int i = 0; i < -kept; ++i) {
+            edit.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        }
+        spare_ -= kept;
+    } else if (kept > 0 && spare_ > 0) {
+        const int taken = std::min(kept, spare_);
+        const QTextBlock lastRow = document.findBlockByNumber(document.blockCount() - 1 - taken);
+        edit.setPosition(lastRow.position() + lastRow.length() - 1);
+        edit.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        edit.removeSelectedText();
+        spare_ -= taken;
+    }
+    edit.endEditBlock();
     rows_ = std::move(rows);
 }
 

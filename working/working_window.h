@@ -4,9 +4,9 @@
 #include "sheet_content.h"
 
 #include <QList>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
-#include <QTextEdit>
 #include <QWidget>
 
 #include <cstdint>
@@ -42,19 +42,19 @@ private:
 
 // The sheet's text, wrapped to the view's width, with the headings and emphasis of the PDF; read
 // only, selectable with the mouse and the keyboard, and read by screen readers as text. A
-// keystroke changes a few numbers: only the blocks of the lines that differ are replaced, so
-// only they are laid out again.
-class SheetTextView : public QTextEdit {
+// keystroke changes a few numbers: only the blocks of the lines that differ are replaced, one by
+// one, so that only they are laid out again, and painted again where they are in view.
+class SheetTextView : public QPlainTextEdit {
     Q_OBJECT
 
 public:
     explicit SheetTextView(QWidget* parent = nullptr);
     void showSheet(const Sheet& sheet);
-    // What the view shows, one line of the sheet a line, without the indentation.
-    QString text() const { return toPlainText(); }
+    // What the view shows: the sheet's plain text, one line of the sheet a line.
+    QString text() const;
 
 private:
-    enum class RowKind : std::uint8_t { Header, FirstTitle, Title, Line };
+    enum class RowKind : std::uint8_t { Header, Blank, FirstTitle, Title, Line };
     struct Row {
         RowKind kind;
         LineRole role;
@@ -67,6 +67,7 @@ private:
     void rebuild(const std::vector<Row>& rows);
 
     std::vector<Row> rows_;
+    int spare_ = 0; // empty blocks after the rows
 };
 
 // The calculation sheet of the main window's section, in a window of its own that follows

@@ -58,16 +58,6 @@ protected:
     std::unique_ptr<formPersegi> window;
 };
 
-// The lines of the sheet's plain text as the view shows them: the indentation in the margin and
-// the sections apart by a space rather than a blank line.
-QString shownLines(const QString& plain) {
-    QStringList lines;
-    for (const QString& line : plain.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        lines.append(line.trimmed());
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
 QString moment(const char* whole, const char* decimals) {
     return QString::fromLatin1(whole) + QLocale::system().decimalPoint() +
            QString::fromLatin1(decimals);
@@ -88,8 +78,8 @@ TEST_F(WorkingWindowTest, CtrlROpensAWindowOfItsOwnThatFollowsEveryKeystroke) {
     QTest::keyClick(box(1), Qt::Key_2);
     const QString text = working->sheetPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("b = 302 mm"))) << text.toStdString();
-    EXPECT_EQ(working->findChild<SheetTextView*>()->text().toStdString(),
-              shownLines(text).toStdString());
+    EXPECT_EQ(working->findChild<SheetTextView*>()->text().toStdString() + "\n",
+              text.toStdString());
 
     // Emptying b recalculates with zero, which gives no result.
     box(1)->clear();
@@ -351,7 +341,7 @@ Sheet sheetOfLines(const std::vector<std::string>& lines) {
     SheetSection section;
     section.title = "Working";
     for (const std::string& line : lines) {
-        section.lines.push_back({LineRole::Numbers, line});
+        section.lines.push_back({LineRole::Step, line}); // not indented
     }
     sheet.sections = {{"Calculation sheet", {}, false, {}}, section};
     return sheet;
@@ -375,23 +365,23 @@ TEST(SheetTextViewTest, ReplacesOnlyTheLinesThatDiffer) {
         revision = view.document()->revision();
         return changed;
     };
-    // The header, the two titles, then the lines from block 3.
+    // The header, a blank, the first title, a blank, the second, then the lines from block 5.
     view.showSheet(sheetOfLines({"a = 1", "b = 20", "c = 3", "d = 4"}));
-    EXPECT_EQ(changedBlocks(), std::vector<int>{4});
-    EXPECT_EQ(view.text().split(QLatin1Char('\n')).mid(3),
+    EXPECT_EQ(changedBlocks(), std::vector<int>{6});
+    EXPECT_EQ(view.text().split(QLatin1Char('\n')).mid(5),
               (QStringList{"a = 1", "b = 20", "c = 3", "d = 4"}));
 
     view.showSheet(sheetOfLines({"a = 1", "b = 20", "x = 9", "y = 8", "c = 3", "d = 4"}));
-    EXPECT_EQ(changedBlocks(), (std::vector<int>{5, 6}));
-    EXPECT_EQ(view.text().split(QLatin1Char('\n')).mid(3),
+    EXPECT_EQ(changedBlocks(), (std::vector<int>{7, 8}));
+    EXPECT_EQ(view.text().split(QLatin1Char('\n')).mid(5),
               (QStringList{"a = 1", "b = 20", "x = 9", "y = 8", "c = 3", "d = 4"}));
 
     view.showSheet(sheetOfLines({"a = 1", "d = 4"}));
     changedBlocks();
-    EXPECT_EQ(view.text().split(QLatin1Char('\n')).mid(3), (QStringList{"a = 1", "d = 4"}));
+    EXPECT_EQ(view.text().split(QLatin1Char('\n')).mid(5), (QStringList{"a = 1", "d = 4"}));
     view.showSheet(sheetOfLines({"a = 1", "d = 4"}));
     EXPECT_TRUE(changedBlocks().empty()) << "the same sheet changes nothing";
-    EXPECT_EQ(view.document()->blockCount(), 5);
+    EXPECT_EQ(view.text().count(QLatin1Char('\n')), 6) << "the blocks left over are not shown";
 }
 
 // The sheet has the PDF's headings and emphasis: the titles in bold and larger, the steps in
@@ -411,10 +401,9 @@ TEST_F(WorkingWindowTest, TheSheetHasItsHeadingsAndEmphasis) {
         } else if (block.text().startsWith(QStringLiteral("Step 1:"))) {
             sawStep = true;
             EXPECT_EQ(format.fontWeight(), QFont::Bold);
-        } else if (block.text().startsWith(QStringLiteral("a = ")) && !sawNumbers) {
-            sawNumbers = true;
+        } else if (block.text().startsWith(QStringLiteral("      ")) && !sawNumbers) {
+            sawNumbers = true; // the numbers put in, indented as in the plain text
             EXPECT_NE(format.fontWeight(), QFont::Bold);
-            EXPECT_GT(block.blockFormat().leftMargin(), 0);
         }
     }
     EXPECT_TRUE(sawStep);
@@ -443,17 +432,15 @@ TEST_F(WorkingWindowTest, TheSheetWrapsAndAnswersTheKeysOfAText) {
     working->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(working));
     view->setFocus();
-    const auto cursorInView = [view] {
-        return view->viewport()->rect().contains(view->cursorRect());
-    };
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(view->textCursor().position(), view->document()->characterCount() - 1);
-    EXPECT_GT(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum() / 2);
-    EXPECT_TRUE(cursorInView());
+    // Scrolled to the end: the last line in view, at most a part of a line short of the end.
+    EXPECT_GE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum() - 1);
+    EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->cursorRect()));
     QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(view->textCursor().position(), 0);
-    EXPECT_LT(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum() / 2);
-    EXPECT_TRUE(cursorInView());
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
 
     // End and Home keep to the line as shown, on a line that wraps at this width.
     QTextBlock wraps = view->document()->firstBlock();
