@@ -712,6 +712,8 @@ void WorkingWindow::askToPrint() {
     }
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer_->setPageSize(pageSizeFor(QLocale::system()));
+    // Printed to a file, the dialog offers sheet.pdf, in the section's folder where it can.
+    printer_->setDocName(QStringLiteral("sheet"));
     auto* dialog = new QPrintDialog(printer_.get(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, &WorkingWindow::printAccepted);

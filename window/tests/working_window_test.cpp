@@ -9,12 +9,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -577,6 +579,40 @@ TEST_F(WorkingWindowTest, TheTitleBlockFieldsFillTheSheetAndAreKept) {
     for (const char* name : {"project", "member", "designedBy", "checkedBy", "revision", "date"}) {
         field(name)->clear();
     }
+}
+
+// With no printer installed the toolkit's dialog offers "Print to File"; the status then says
+// where the file went. A print to default.txt is refused and leaves it as it was.
+TEST_F(WorkingWindowTest, PrintingToAFileSaysWhereItWent) {
+    WorkingWindow* working = openWorking();
+    ASSERT_NE(working, nullptr);
+    auto* status = working->findChild<QLabel*>(QStringLiteral("status"));
+    const auto printTo = [&](const QString& name) {
+        working->askToPrint();
+        const QList<QPrintDialog*> dialogs = working->findChildren<QPrintDialog*>();
+        QPrintDialog* dialog = dialogs.isEmpty() ? nullptr : dialogs.last(); // the one opened
+        EXPECT_NE(dialog, nullptr);
+        if (dialog == nullptr) {
+            return;
+        }
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        printers->setCurrentIndex(printers->count() - 1); // the last entry prints to a file
+        dialog->findChild<QLineEdit*>(QStringLiteral("filename"))
+            ->setText(QDir::current().absoluteFilePath(name));
+        dialog->accept();
+        QApplication::processEvents();
+    };
+    printTo(QStringLiteral("printed.pdf"));
+    const QString path = QDir::toNativeSeparators(QDir::current().absoluteFilePath("printed.pdf"));
+    EXPECT_EQ(status->text(), QStringLiteral("Printed to ") + path);
+    EXPECT_EQ(fileBytes("printed.pdf").value_or("").substr(0, 5), "%PDF-");
+
+    const FilePin file("default.txt");
+    printTo(QStringLiteral("default.txt"));
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Not printed: ")))
+        << status->text().toStdString();
+    EXPECT_FALSE(file.changed());
 }
 
 } // namespace
