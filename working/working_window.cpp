@@ -221,8 +221,8 @@ void WorkingHooks::labelMenu(QLabel& label, const QPoint& at) {
 }
 
 DiagramView::DiagramView(QWidget* parent) : QWidget(parent) {
-    // Shrinks to half its size where the screen is small.
-    setMinimumSize(260, 130);
+    // Shrinks to well below its size where the screen is small.
+    setMinimumSize(260, 100);
     setAccessibleName(tr("Diagram of the section's forces"));
     QPalette paper = palette();
     paper.setColor(QPalette::Window, Qt::white);
@@ -268,6 +268,8 @@ SheetTextView::SheetTextView(QWidget* parent) : QPlainTextEdit(parent) {
     QFont unshaped = font();
     unshaped.setStyleStrategy(QFont::PreferNoShaping);
     setFont(unshaped);
+    // On a small screen the text keeps room for a few lines before the drawing gives up its own.
+    setMinimumHeight(fontMetrics().lineSpacing() * 6 + 2 * frameWidth());
 }
 
 // The rows of the sheet's plain text: the header, then each section after a blank line, its
@@ -478,14 +480,24 @@ WorkingWindow::WorkingWindow(QWidget* mainWindow)
     buttons->addWidget(copy);
     buttons->addWidget(save);
     buttons->addWidget(print);
-    buttons->addStretch(1);
+    buttons->addWidget(status_, 1);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(diagram_);
-    layout->addWidget(text_, 1);
+    // The drawing takes a third of the height above the least, the text the rest.
+    layout->addWidget(diagram_, 1);
+    layout->addWidget(text_, 2);
     layout->addLayout(titleGrid);
     layout->addLayout(buttons);
-    layout->addWidget(status_);
+    // Tab goes as the eye does: the sheet, the title block, the demand, the buttons.
+    QWidget* previous = text_;
+    for (const auto& [member, box] : title_) {
+        setTabOrder(previous, box);
+        previous = box;
+    }
+    for (QWidget* next : std::initializer_list<QWidget*>{demand_, copy, save, print, close}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
     resize(800, 720);
     text_->setFocus();
 }
@@ -537,8 +549,11 @@ void WorkingWindow::addTitleFields(QGridLayout& grid) {
         });
         title_.emplace_back(field.member, box);
     }
-    // The date field shows what an empty one means.
-    title_.back().second->setPlaceholderText(QDate::currentDate().toString(Qt::ISODate));
+    // The date field shows what an empty one means, whole.
+    QLineEdit& date = *title_.back().second;
+    date.setPlaceholderText(QDate::currentDate().toString(Qt::ISODate));
+    date.setMinimumWidth(date.fontMetrics().horizontalAdvance(date.placeholderText()) +
+                         date.fontMetrics().averageCharWidth() * 2);
 }
 
 TitleBlock WorkingWindow::titleBlock() const {
