@@ -464,7 +464,7 @@ WorkingWindow::WorkingWindow(QWidget* mainWindow)
         demand_->setToolTip(unread ? tr("Not read: Mu is a moment of zero or more with a point "
                                         "as the decimal separator, such as 38.5.")
                                    : demandHint());
-        status_->setText(unread ? tr("Mu not read: use a point, such as 38.5") : QString());
+        status_->setText(unread ? demandUnreadText() : QString());
         stale_ = true;
         if (isVisible()) {
             refresh();
@@ -592,7 +592,7 @@ void WorkingWindow::showEvent(QShowEvent* event) {
 }
 
 void WorkingWindow::clearStatus() {
-    status_->setText(demandUnread() ? tr("Mu not read: use a point, such as 38.5") : QString());
+    status_->setText(demandUnread() ? demandUnreadText() : QString());
 }
 
 QString WorkingWindow::demandHint() {
@@ -611,6 +611,10 @@ std::optional<double> WorkingWindow::demand() const {
         return std::nullopt;
     }
     return *Mu;
+}
+
+QString WorkingWindow::demandUnreadText() {
+    return tr("Mu not read: use a point, such as 38.5");
 }
 
 bool WorkingWindow::demandUnread() const {

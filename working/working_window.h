@@ -42,8 +42,8 @@ private:
 
 // The sheet's text, wrapped to the view's width, with the headings and emphasis of the PDF; read
 // only, selectable with the mouse and the keyboard, and read by screen readers as text. A
-// keystroke changes a few numbers: only the blocks of the lines that differ are replaced, one by
-// one, so that only they are laid out again, and painted again where they are in view.
+// keystroke changes a few numbers: only the blocks of the lines that differ are replaced, and of
+// those the view lays out only the ones that are or come into view.
 class SheetTextView : public QPlainTextEdit {
     Q_OBJECT
 
@@ -117,6 +117,7 @@ private:
     static QString demandKey();
     static QString demandHint();
     [[nodiscard]] bool demandUnread() const;
+    static QString demandUnreadText();
     // Whether a dialog can be opened; where not, the status says why.
     bool roomForADialog();
 
