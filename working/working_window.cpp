@@ -7,11 +7,15 @@
 #include "screen_placement.h"
 #include "sheet_page.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QClipboard>
+#include <QDate>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,14 +29,18 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSettings>
+#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -59,6 +67,55 @@ QSettings userSettings() {
     return QSettings(QStringLiteral("rcbeam"), QStringLiteral("rcbeam"));
 }
 
+// The title block's fields are kept, as the demand is, for the section's directory.
+QString titleKey(const char* field) {
+    return QStringLiteral("title/") + QLatin1String(field) + QDir::currentPath();
+}
+
+// The same seven values, to the bit: a keystroke that leaves them so changes no section.
+bool sameSection(const SectionParameters& one, const SectionParameters& other) {
+    return std::ranges::all_of(kExchangeOrder, [&](const SectionField& field) {
+        return std::bit_cast<std::uint64_t>(one.*field.member) ==
+               std::bit_cast<std::uint64_t>(other.*field.member);
+    });
+}
+
+// Whether a path names default.txt in the working directory, which a print to a file must not
+// replace.
+bool namesParameterFile(const QString& path) {
+    const QFileInfo target(path);
+    const QFileInfo parameters(QStringLiteral("default.txt"));
+    return target.absoluteFilePath() == parameters.absoluteFilePath() ||
+           (target.exists() && target.canonicalFilePath() == parameters.canonicalFilePath());
+}
+
+// The dynamic property that marks a top-level widget as a frame for assistive technology.
+constexpr const char* kFrameProperty = "rcbeamFrame";
+
+// Plain widgets are fillers to a screen reader: the windows are made frames, named by their
+// titles, and the drawing a graphic, named as it is.
+QAccessibleInterface* accessibleRole(const QString& className, QObject* object) {
+    if (!object->isWidgetType() || className != QLatin1String(object->metaObject()->className())) {
+        return nullptr;
+    }
+    auto* widget = static_cast<QWidget*>(object);
+    if (qobject_cast<DiagramView*>(object) != nullptr) {
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
+    }
+    if (widget->isWindow() && widget->property(kFrameProperty).toBool()) {
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    }
+    return nullptr;
+}
+
+void installAccessibleRoles() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&accessibleRole);
+        return true;
+    }();
+    (void)installed;
+}
+
 QAction* addShortcut(QWidget& owner, const QString& text, const QKeySequence& keys) {
     auto* action = new QAction(text, &owner);
     action->setShortcut(keys);
@@ -76,8 +133,10 @@ QString shortOfDescriptorsText() {
 
 WorkingHooks::WorkingHooks(QWidget& window, const QList<QLineEdit*>& boxes, QLabel& moment,
                            QLabel& condition, Tell tell)
-    : QObject(&window), window_(window), moment_(moment), condition_(condition),
+    : QObject(&window), window_(window), moment_(moment), condition_(condition), boxes_(boxes),
       tell_(std::move(tell)) {
+    installAccessibleRoles();
+    window.setProperty(kFrameProperty, true);
     showWorking_ = addShortcut(window, tr("Show working"), QKeySequence(Qt::CTRL | Qt::Key_R));
     copyResult_ =
         addShortcut(window, tr("Copy result"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
@@ -123,7 +182,15 @@ void WorkingHooks::showWorking() {
         working_ = new WorkingWindow(&window_);
         working_->follow(analysis_, notice_);
     }
-    working_->showBeside(window_);
+    // The boxes and the result stay in view where the screen has room beside the window.
+    QList<QRect> keep;
+    for (const QWidget* part : boxes_) {
+        keep.append(QRect(part->mapToGlobal(QPoint(0, 0)), part->size()));
+    }
+    for (const QLabel* part : {&moment_, &condition_}) {
+        keep.append(QRect(part->mapToGlobal(QPoint(0, 0)), part->size()));
+    }
+    working_->showBeside(window_, keep);
 }
 
 void WorkingHooks::copyResult() {
@@ -154,7 +221,8 @@ void WorkingHooks::labelMenu(QLabel& label, const QPoint& at) {
 }
 
 DiagramView::DiagramView(QWidget* parent) : QWidget(parent) {
-    setMinimumSize(520, 260);
+    // Shrinks to well below its size where the screen is small.
+    setMinimumSize(260, 100);
     setAccessibleName(tr("Diagram of the section's forces"));
     QPalette paper = palette();
     paper.setColor(QPalette::Window, Qt::white);
@@ -185,126 +253,173 @@ void DiagramView::paintEvent(QPaintEvent*) {
     drawDiagram(painter, *geometry_, diagramLayout(*geometry_, area, separator_));
 }
 
-SheetTextView::SheetTextView(QWidget* parent) : QWidget(parent) {
+SheetTextView::SheetTextView(QWidget* parent) : QPlainTextEdit(parent) {
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setUndoRedoEnabled(false);
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The formulas have a blank on each side of an operator, where they break.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAccessibleName(tr("Calculation sheet"));
-    QPalette paper = palette();
-    paper.setColor(QPalette::Window, paper.color(QPalette::Base));
-    setPalette(paper);
-    setAutoFillBackground(true);
-    // Shrinking at every keystroke that takes the analysis down a shorter branch and back would
-    // make the scroll bars jump while the engineer types; the sheet fits once typing pauses.
-    settling_.setSingleShot(true);
-    settling_.setInterval(300);
-    connect(&settling_, &QTimer::timeout, this, &SheetTextView::settle);
+    // The sheet is Latin and Greek letters and signs, which need no shaping: laid out without
+    // it, a changed line costs a fraction of the time, as on the PDF's pages.
+    QFont unshaped = font();
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(unshaped);
+    // On a small screen the text keeps room for a few lines before the drawing gives up its own.
+    setMinimumHeight(fontMetrics().lineSpacing() * 6 + 2 * frameWidth());
 }
 
-void SheetTextView::prepare(Line& line) {
-    line.layout.prepare(QTransform(), font());
-    line.prepared = true;
+// The rows of the sheet's plain text: the header, then each section after a blank line, its
+// title and its lines indented as the plain text indents them.
+std::vector<SheetTextView::Row> SheetTextView::rowsOf(const Sheet& sheet) {
+    std::vector<Row> rows{{RowKind::Header, LineRole::Text, qText(sheet.header)}};
+    bool first = true;
+    for (const SheetSection& section : sheet.sections) {
+        rows.push_back({RowKind::Blank, LineRole::Text, {}});
+        rows.push_back(
+            {first ? RowKind::FirstTitle : RowKind::Title, LineRole::Text, qText(section.title)});
+        first = false;
+        for (const SheetLine& line : section.lines) {
+            rows.push_back({RowKind::Line, line.role,
+                            QString(indentOf(line.role), QLatin1Char(' ')) + qText(line.text)});
+        }
+    }
+    return rows;
 }
 
-QSize SheetTextView::fittingSize(int widest) const {
-    // In steps, so that a number one digit longer does not lay the scroll area out again.
-    const int step = 128;
-    return {((widest + 2 * kMargin) / step + 1) * step,
-            static_cast<int>(lines_.size()) * QFontMetrics(font()).lineSpacing() + 2 * kMargin};
+void SheetTextView::write(QTextCursor& cursor, const Row& row) const {
+    // The sizes are steps from the view's own font, so that they follow the desktop's.
+    QTextCharFormat character;
+    switch (row.kind) {
+    case RowKind::Header:
+        character.setProperty(QTextFormat::FontSizeAdjustment, -1);
+        break;
+    case RowKind::Blank:
+        break;
+    case RowKind::FirstTitle:
+        character.setProperty(QTextFormat::FontSizeAdjustment, 2);
+        character.setFontWeight(QFont::Bold);
+        break;
+    case RowKind::Title:
+        character.setProperty(QTextFormat::FontSizeAdjustment, 1);
+        character.setFontWeight(QFont::Bold);
+        break;
+    case RowKind::Line: {
+        // As the PDF: the steps, the outcome and what stops or cautions in bold.
+        const bool strong = row.role == LineRole::Outcome || row.role == LineRole::Step ||
+                            row.role == LineRole::Failure || row.role == LineRole::Caution;
+        character.setFontWeight(strong ? QFont::Bold : QFont::Normal);
+        break;
+    }
+    }
+    const QTextBlock block = cursor.block();
+    cursor.setPosition(block.position());
+    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    cursor.insertText(row.text, character);
 }
 
-void SheetTextView::show(const QString& text) {
-    if (text == text_) {
+QString SheetTextView::text() const {
+    QString shown = toPlainText();
+    shown.chop(spare_);
+    return shown;
+}
+
+void SheetTextView::rebuild(const std::vector<Row>& rows) {
+    clear();
+    spare_ = 0;
+    QTextCursor cursor(document());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            cursor.insertBlock();
+        }
+        write(cursor, rows[i]);
+    }
+}
+
+void SheetTextView::showSheet(const Sheet& sheet) {
+    std::vector<Row> rows = rowsOf(sheet);
+    if (rows == rows_) {
         return;
     }
-    text_ = text;
-    setAccessibleDescription(text);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    const int height = QFontMetrics(font()).lineSpacing();
-    const QRect inView = visibleRegion().boundingRect();
-    if (lines.size() < static_cast<qsizetype>(lines_.size())) {
-        // Until the size is fitted, the rows of a longer sheet must not stay below the end.
-        update(0, static_cast<int>(lines.size()) * height + kMargin, width(), this->height());
+    // The rows alike at the start and at the end stay as they are; of those between, the ones
+    // that differ are replaced block by block, and the new sheet's extra rows added or the old
+    // one's removed where the analysis took another branch. All is one change, after which the
+    // view lays out again only the changed blocks that are in view, as it paints them.
+    const std::size_t common = std::min(rows.size(), rows_.size());
+    std::size_t head = 0;
+    while (head < common && rows[head] == rows_[head]) {
+        ++head;
     }
-    lines_.resize(lines.size());
-    int widest = 0;
-    bool allPrepared = true;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        Line& line = lines_[i];
-        const QRect row(0, static_cast<int>(i) * height + kMargin, width(), height);
-        if (line.layout.text() != lines[i]) {
-            line.layout = QStaticText(lines[i]);
-            line.layout.setTextFormat(Qt::PlainText);
-            line.prepared = false;
-            update(row);
+    std::size_t tail = 0;
+    while (tail < common - head && rows[rows.size() - 1 - tail] == rows_[rows_.size() - 1 - tail]) {
+        ++tail;
+    }
+    if (head == 0 || rows_.empty()) {
+        rebuild(rows);
+        rows_ = std::move(rows);
+        return;
+    }
+    const std::size_t oldEnd = rows_.size() - tail;
+    const std::size_t newEnd = rows.size() - tail;
+    const std::size_t paired = std::min(oldEnd, newEnd) - head;
+    QTextDocument& document = *this->document();
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    for (std::size_t i = head; i < head + paired; ++i) {
+        if (rows[i] != rows_[i]) {
+            QTextCursor cursor(document.findBlockByNumber(static_cast<int>(i)));
+            write(cursor, rows[i]);
         }
-        if (!line.prepared && row.intersects(inView)) {
-            prepare(line);
+    }
+    const int afterPaired = static_cast<int>(head + paired) - 1; // the block before the rest
+    QTextCursor cursor(document.findBlockByNumber(afterPaired));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    if (newEnd > oldEnd) {
+        for (std::size_t i = head + paired; i < newEnd; ++i) {
+            cursor.insertBlock();
+            write(cursor, rows[i]);
         }
-        allPrepared = allPrepared && line.prepared;
-        if (line.prepared) {
-            widest = std::max(widest, static_cast<int>(line.layout.size().width()));
+    } else if (oldEnd > newEnd) {
+        const QTextBlock last = document.findBlockByNumber(static_cast<int>(oldEnd) - 1);
+        cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    // A change in the number of blocks makes the view measure the document's end again and
+    // set and repaint its scroll bar: where a branch makes the sheet shorter, empty blocks at
+    // the end keep the number, and where it makes it longer, they are taken first.
+    const int kept = static_cast<int>(rows.size()) - static_cast<int>(rows_.size());
+    if (kept < 0) {
+        edit.movePosition(QTextCursor::End);
+        for (int i = 0; i < -kept; ++i) {
+            edit.insertBlock(QTextBlockFormat(), QTextCharFormat());
         }
+        spare_ -= kept;
+    } else if (kept > 0 && spare_ > 0) {
+        const int taken = std::min(kept, spare_);
+        const QTextBlock lastRow = document.findBlockByNumber(document.blockCount() - 1 - taken);
+        edit.setPosition(lastRow.position() + lastRow.length() - 1);
+        edit.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        edit.removeSelectedText();
+        spare_ -= taken;
     }
-    // Grown at once, so that every line can be scrolled to; lines out of view are measured and
-    // the size fitted exactly when typing pauses.
-    const QSize wanted = fittingSize(widest);
-    const QSize grown = minimumSize().expandedTo(wanted);
-    if (grown != minimumSize()) {
-        setMinimumSize(grown);
-        update();
-    }
-    if (!allPrepared || wanted != grown) {
-        settling_.start();
-    }
-}
-
-void SheetTextView::settle() {
-    int widest = 0;
-    for (Line& line : lines_) {
-        if (!line.prepared) {
-            prepare(line);
-        }
-        widest = std::max(widest, static_cast<int>(line.layout.size().width()));
-    }
-    const QSize wanted = fittingSize(widest);
-    if (wanted != minimumSize()) {
-        setMinimumSize(wanted);
-        update();
-    }
-}
-
-void SheetTextView::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Text));
-    const int height = QFontMetrics(font()).lineSpacing();
-    const int first = std::max(0, (event->rect().top() - kMargin) / height);
-    const int last =
-        std::min(static_cast<int>(lines_.size()) - 1, (event->rect().bottom() - kMargin) / height);
-    bool wider = false;
-    for (int i = first; i <= last; ++i) {
-        Line& line = lines_[static_cast<std::size_t>(i)];
-        if (!line.prepared) {
-            // Scrolled into view before typing paused: its end must be reachable at once.
-            prepare(line);
-            wider = wider || line.layout.size().width() + 2 * kMargin > minimumWidth();
-        }
-        painter.drawStaticText(kMargin, kMargin + i * height, line.layout);
-    }
-    if (wider) {
-        QTimer::singleShot(0, this, &SheetTextView::settle);
-    }
+    edit.endEditBlock();
+    rows_ = std::move(rows);
 }
 
 WorkingWindow::WorkingWindow(QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Window), diagram_(new DiagramView(this)), text_(new SheetTextView),
-      status_(new QLabel(this)), demand_(new QLineEdit(this)) {
+    : QWidget(mainWindow, Qt::Window), diagram_(new DiagramView(this)),
+      text_(new SheetTextView(this)), status_(new QLabel(this)), demand_(new QLineEdit(this)) {
+    installAccessibleRoles();
+    setProperty(kFrameProperty, true);
+    // Named by its title, as a screen reader names a frame.
     setWindowTitle(tr("Working - Double Reinforced Section"));
-    setAccessibleName(tr("Working"));
-    auto* scroller = new QScrollArea(this);
-    scroller->setWidget(text_);
-    scroller->setWidgetResizable(true);
-    scroller->setFocusPolicy(Qt::StrongFocus);
-    scroller->setAccessibleName(tr("Calculation sheet, scrolled with the arrow keys"));
     status_->setAccessibleName(tr("Status"));
     status_->setObjectName(QStringLiteral("status"));
+    status_->setWordWrap(true);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* copy = new QPushButton(tr("&Copy"), this);
     auto* save = new QPushButton(tr("&Save as PDF..."), this);
@@ -313,13 +428,13 @@ WorkingWindow::WorkingWindow(QWidget* mainWindow)
     copy->setObjectName(QStringLiteral("copySheet"));
     save->setObjectName(QStringLiteral("savePdf"));
     print->setObjectName(QStringLiteral("print"));
-    copy->setToolTip(tr("Copies the whole sheet as plain text (Ctrl+C)"));
+    copy->setToolTip(tr("Copies the whole sheet as plain text (Ctrl+C copies a selection)"));
     connect(copy, &QPushButton::clicked, this, &WorkingWindow::copySheet);
     connect(save, &QPushButton::clicked, this, &WorkingWindow::askForPdf);
     connect(print, &QPushButton::clicked, this, &WorkingWindow::askToPrint);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(addShortcut(*this, tr("Copy"), QKeySequence::Copy), &QAction::triggered, this,
-            &WorkingWindow::copySheet);
+            &WorkingWindow::copySelectionOrSheet);
     connect(addShortcut(*this, tr("Save as PDF"), QKeySequence::Save), &QAction::triggered, this,
             &WorkingWindow::askForPdf);
     connect(addShortcut(*this, tr("Print"), QKeySequence::Print), &QAction::triggered, this,
@@ -345,16 +460,19 @@ WorkingWindow::WorkingWindow(QWidget* mainWindow)
         }
         // A demand typed the regional way ("38,5") is not read: the box says so at once, for
         // the sheet would otherwise only say that no demand was given.
-        const bool unread = !text.trimmed().isEmpty() && !demand();
+        const bool unread = demandUnread();
         demand_->setToolTip(unread ? tr("Not read: Mu is a moment of zero or more with a point "
                                         "as the decimal separator, such as 38.5.")
                                    : demandHint());
-        status_->setText(unread ? tr("Mu not read: use a point, such as 38.5") : QString());
+        status_->setText(unread ? demandUnreadText() : QString());
         stale_ = true;
         if (isVisible()) {
             refresh();
         }
     });
+
+    auto* titleGrid = new QGridLayout;
+    addTitleFields(*titleGrid);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(demandLabel);
@@ -365,16 +483,94 @@ WorkingWindow::WorkingWindow(QWidget* mainWindow)
     buttons->addWidget(status_, 1);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(diagram_);
-    layout->addWidget(scroller, 1);
+    // The drawing takes a third of the height above the least, the text the rest.
+    layout->addWidget(diagram_, 1);
+    layout->addWidget(text_, 2);
+    layout->addLayout(titleGrid);
     layout->addLayout(buttons);
+    // Tab goes as the eye does: the sheet, the title block, the demand, the buttons.
+    QWidget* previous = text_;
+    for (const auto& [member, box] : title_) {
+        setTabOrder(previous, box);
+        previous = box;
+    }
+    for (QWidget* next : std::initializer_list<QWidget*>{demand_, copy, save, print, close}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
     resize(800, 720);
-    scroller->setFocus();
+    text_->setFocus();
 }
 
 WorkingWindow::~WorkingWindow() = default;
 
+void WorkingWindow::addTitleFields(QGridLayout& grid) {
+    struct Field {
+        std::string TitleBlock::*member;
+        const char* key;
+        QString label;
+        QString name; // for a screen reader, which the label's mnemonic would garble
+    };
+    // Three to a row, so that the window keeps its size on a small screen.
+    const std::array<Field, 6> fields{{
+        {&TitleBlock::project, "project", tr("Pro&ject:"), tr("Project")},
+        {&TitleBlock::member, "member", tr("Mem&ber:"), tr("Member (mark)")},
+        {&TitleBlock::revision, "revision", tr("Re&vision:"), tr("Revision")},
+        {&TitleBlock::designedBy, "designedBy", tr("&Designed by:"), tr("Designed by")},
+        {&TitleBlock::checkedBy, "checkedBy", tr("C&hecked by:"), tr("Checked by")},
+        {&TitleBlock::date, "date", tr("Da&te:"), tr("Date of the revision; empty is today")},
+    }};
+    const QSettings settings = userSettings();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Field& field = fields[i];
+        auto* label = new QLabel(field.label, this);
+        auto* box = new QLineEdit(this);
+        const QString key = titleKey(field.key);
+        box->setObjectName(QStringLiteral("title_") + QLatin1String(field.key));
+        box->setAccessibleName(field.name);
+        box->setText(settings.value(key).toString());
+        label->setBuddy(box);
+        const int row = static_cast<int>(i / 3);
+        const int column = static_cast<int>(i % 3) * 2;
+        grid.addWidget(label, row, column);
+        grid.addWidget(box, row, column + 1);
+        grid.setColumnStretch(column + 1, 1);
+        connect(box, &QLineEdit::textChanged, this, [this, key](const QString& text) {
+            QSettings kept = userSettings();
+            if (text.trimmed().isEmpty()) {
+                kept.remove(key);
+            } else {
+                kept.setValue(key, text);
+            }
+            stale_ = true;
+            if (isVisible()) {
+                refresh();
+            }
+        });
+        title_.emplace_back(field.member, box);
+    }
+    // The date field shows what an empty one means, whole.
+    QLineEdit& date = *title_.back().second;
+    date.setPlaceholderText(QDate::currentDate().toString(Qt::ISODate));
+    date.setMinimumWidth(date.fontMetrics().horizontalAdvance(date.placeholderText()) +
+                         date.fontMetrics().averageCharWidth() * 2);
+}
+
+TitleBlock WorkingWindow::titleBlock() const {
+    TitleBlock title;
+    for (const auto& [member, box] : title_) {
+        title.*member = box->text().trimmed().toStdString();
+    }
+    if (title.date.empty()) {
+        title.date = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    }
+    return title;
+}
+
 void WorkingWindow::follow(const SectionAnalysis& analysis, const QString& notice) {
+    if (!sameSection(analysis.section, analysis_.section) || notice != notice_) {
+        clearStatus();
+    }
     analysis_ = analysis;
     notice_ = notice;
     stale_ = true;
@@ -384,10 +580,19 @@ void WorkingWindow::follow(const SectionAnalysis& analysis, const QString& notic
 }
 
 void WorkingWindow::showEvent(QShowEvent* event) {
+    // Opened again: what the status said belonged to the last time. A window brought back by
+    // the desktop (from a minimised state) is the same opening.
+    if (!event->spontaneous()) {
+        clearStatus();
+    }
     if (stale_) {
         refresh();
     }
     QWidget::showEvent(event);
+}
+
+void WorkingWindow::clearStatus() {
+    status_->setText(demandUnread() ? demandUnreadText() : QString());
 }
 
 QString WorkingWindow::demandHint() {
@@ -408,28 +613,46 @@ std::optional<double> WorkingWindow::demand() const {
     return *Mu;
 }
 
+QString WorkingWindow::demandUnreadText() {
+    return tr("Mu not read: use a point, such as 38.5");
+}
+
+bool WorkingWindow::demandUnread() const {
+    return !demand_->text().trimmed().isEmpty() && !demand();
+}
+
 void WorkingWindow::refresh() {
     stale_ = false;
     SheetInput input = sheetInputOf(analysis_, notice_.toStdString());
     input.demand = demand();
+    input.title = titleBlock();
     sheet_ = currentSheet(input);
-    text_->show(sheetPlainText());
+    text_->showSheet(sheet_);
     diagram_->show(sheet_);
 }
 
-void WorkingWindow::showBeside(const QWidget& mainWindow) {
-    const QScreen* screen = mainWindow.screen();
-    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
-    const QRect main = mainWindow.frameGeometry();
-    const QSize size = frameGeometry().size().expandedTo(this->size());
-    const int gap = 8;
-    QRect place(QPoint(main.right() + gap, main.top()), size);
-    if (!room.isEmpty() && !room.contains(place)) {
-        const QRect left(QPoint(main.left() - gap - size.width(), main.top()), size);
-        place = room.contains(left) ? left : place;
-        place.moveTopLeft(placedOnScreen(place, room)); // on screen in any case
+void WorkingWindow::showBeside(const QWidget& mainWindow, const QList<QRect>& keepInView) {
+    if (!isVisible()) {
+        const QScreen* screen = mainWindow.screen();
+        const QRect main = mainWindow.frameGeometry();
+        // This window is framed as the main window is; before its first showing its own frame
+        // is not known.
+        const QRect inside = mainWindow.geometry();
+        const QSize frame(main.width() - inside.width(), main.height() - inside.height());
+        if (QLayout* own = layout()) {
+            own->activate();
+        }
+        const QSize least = minimumSizeHint().expandedTo(minimumSize());
+        const BesideRequest request{QSize(800, 720).expandedTo(least) + frame, least + frame, main,
+                                    keepInView,
+                                    screen != nullptr ? screen->availableGeometry() : QRect()};
+        const QRect place =
+            request.available.isEmpty()
+                ? QRect(QPoint(main.x() + main.width() + kGapBeside, main.y()), request.wanted)
+                : placedBeside(request);
+        resize(place.size() - frame);
+        move(place.topLeft());
     }
-    move(place.topLeft());
     show();
     raise();
     activateWindow();
@@ -442,6 +665,17 @@ QString WorkingWindow::sheetPlainText() const {
 void WorkingWindow::copySheet() {
     QGuiApplication::clipboard()->setText(sheetPlainText());
     status_->setText(tr("Sheet copied"));
+}
+
+void WorkingWindow::copySelectionOrSheet() {
+    const QTextCursor selection = text_->textCursor();
+    if (!selection.hasSelection()) {
+        copySheet();
+        return;
+    }
+    // The view's own copy would carry the formatting; the clipboard gets the plain text.
+    QGuiApplication::clipboard()->setText(selection.selection().toPlainText());
+    status_->setText(tr("Selection copied"));
 }
 
 std::optional<QString> WorkingWindow::savePdf(const QString& path) {
@@ -497,14 +731,31 @@ void WorkingWindow::askToPrint() {
     }
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer_->setPageSize(pageSizeFor(QLocale::system()));
+    // Printed to a file, the dialog offers sheet.pdf, in the section's folder where it can.
+    printer_->setDocName(QStringLiteral("sheet"));
     auto* dialog = new QPrintDialog(printer_.get(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this] {
-        status_->setText(paintSheet(*printer_, sheet_)
-                             ? tr("Sent to the printer")
-                             : tr("The sheet could not be printed: the printer did not take it"));
-    });
+    connect(dialog, &QDialog::accepted, this, &WorkingWindow::printAccepted);
     dialog->open();
+}
+
+void WorkingWindow::printAccepted() {
+    // With no printer installed the dialog offers only "Print to File"; the status then says
+    // where the file went.
+    const QString file = printer_->outputFileName();
+    const QString path = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    if (!file.isEmpty() && namesParameterFile(file)) {
+        status_->setText(
+            tr("Not printed: %1 is the parameter file, which a sheet never replaces").arg(path));
+        return;
+    }
+    if (!paintSheet(*printer_, sheet_)) {
+        status_->setText(file.isEmpty()
+                             ? tr("The sheet could not be printed: the printer did not take it")
+                             : tr("The sheet could not be printed to %1").arg(path));
+        return;
+    }
+    status_->setText(file.isEmpty() ? tr("Sent to the printer") : tr("Printed to %1").arg(path));
 }
 
 QString resultLine(const QString& moment, const QString& condition) {

@@ -4,21 +4,23 @@
 #include "sheet_content.h"
 
 #include <QList>
+#include <QPlainTextEdit>
 #include <QPointer>
-#include <QStaticText>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CheckSummaryOnDemand;
 class QLabel;
 class QAction;
+class QGridLayout;
 class QLineEdit;
 class QPrinter;
 
@@ -38,36 +40,34 @@ private:
     std::string separator_;
 };
 
-// The sheet's text, one line a line. A keystroke changes a few numbers: only the lines that
-// differ are laid out and painted again, which a text document cannot do in the time of a
-// keystroke; and of those, only the ones in view at once. Screen readers get the whole text as
-// the description.
-class SheetTextView : public QWidget {
+// The sheet's text, wrapped to the view's width, with the headings and emphasis of the PDF; read
+// only, selectable with the mouse and the keyboard, and read by screen readers as text. A
+// keystroke changes a few numbers: only the blocks of the lines that differ are replaced, and of
+// those the view lays out only the ones that are or come into view.
+class SheetTextView : public QPlainTextEdit {
     Q_OBJECT
 
 public:
     explicit SheetTextView(QWidget* parent = nullptr);
-    void show(const QString& text);
-    const QString& text() const { return text_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    void showSheet(const Sheet& sheet);
+    // What the view shows: the sheet's plain text, one line of the sheet a line.
+    QString text() const;
 
 private:
-    struct Line {
-        QStaticText layout;
-        bool prepared = false;
+    enum class RowKind : std::uint8_t { Header, Blank, FirstTitle, Title, Line };
+    struct Row {
+        RowKind kind;
+        LineRole role;
+        QString text;
+        bool operator==(const Row&) const = default;
     };
-    static constexpr int kMargin = 6;
+    static std::vector<Row> rowsOf(const Sheet& sheet);
+    // Gives the cursor's block the row's look and replaces its text with the row's.
+    void write(QTextCursor& cursor, const Row& row) const;
+    void rebuild(const std::vector<Row>& rows);
 
-    void prepare(Line& line);
-    QSize fittingSize(int widest) const;
-    // Lays out the lines out of view and fits the size to the sheet exactly.
-    void settle();
-
-    QString text_;
-    std::vector<Line> lines_;
-    QTimer settling_;
+    std::vector<Row> rows_;
+    int spare_ = 0; // empty blocks after the rows
 };
 
 // The calculation sheet of the main window's section, in a window of its own that follows
@@ -82,11 +82,18 @@ public:
     // The main window's recalculation and its notice, if any; redrawn at once when open, else
     // when next shown.
     void follow(const SectionAnalysis& analysis, const QString& notice);
-    // Shows the window beside the main window where the screen has room, on screen in any case.
-    void showBeside(const QWidget& mainWindow);
+    // Opens the window beside the main window, leaving the parts given (the boxes and the
+    // result, in global coordinates) in view where the screen has room, and fitted to the
+    // screen in any case; raises it where it is open.
+    void showBeside(const QWidget& mainWindow, const QList<QRect>& keepInView);
 
     QString sheetPlainText() const;
+    // The title block of the sheet shown, as copied, saved and printed.
+    const TitleBlock& shownTitle() const { return sheet_.title; }
+    // Copies the whole sheet.
     void copySheet();
+    // Copies the text selected in the sheet, or the whole sheet where none is.
+    void copySelectionOrSheet();
     // Writes the PDF; on failure, the message the user is shown.
     std::optional<QString> savePdf(const QString& path);
     void askForPdf();
@@ -97,11 +104,20 @@ protected:
 
 private:
     void refresh();
+    // Takes back what the status said of the last action, as the section or the window's
+    // opening leaves it behind; what it says of the Mu box stays while it holds.
+    void clearStatus();
+    void addTitleFields(QGridLayout& grid);
+    // The title block as the fields hold it, today's date where the date is empty.
+    [[nodiscard]] TitleBlock titleBlock() const;
+    void printAccepted();
     // The demand typed in the Mu box, where it is a moment of zero or more.
     [[nodiscard]] std::optional<double> demand() const;
     // Where the settings keep the demand: one for each section directory.
     static QString demandKey();
     static QString demandHint();
+    [[nodiscard]] bool demandUnread() const;
+    static QString demandUnreadText();
     // Whether a dialog can be opened; where not, the status says why.
     bool roomForADialog();
 
@@ -113,6 +129,8 @@ private:
     SheetTextView* text_;
     QLabel* status_;
     QLineEdit* demand_;
+    // The title block's fields, each with the member of TitleBlock it fills.
+    std::vector<std::pair<std::string TitleBlock::*, QLineEdit*>> title_;
     std::unique_ptr<QPrinter> printer_;
 };
 
@@ -142,6 +160,7 @@ private:
     QWidget& window_;
     QLabel& moment_;
     QLabel& condition_;
+    QList<QLineEdit*> boxes_;
     Tell tell_;
     QAction* showWorking_;
     QAction* copyResult_;

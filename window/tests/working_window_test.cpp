@@ -9,14 +9,19 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 
@@ -40,6 +45,8 @@ protected:
         return window->findChild<QLineEdit*>(QStringLiteral("Text%1").arg(number));
     }
     WorkingWindow* openWorking() {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         QTest::keyClick(box(4), Qt::Key_R, Qt::ControlModifier);
         auto* working = window->findChild<WorkingWindow*>();
         EXPECT_NE(working, nullptr);
@@ -73,7 +80,8 @@ TEST_F(WorkingWindowTest, CtrlROpensAWindowOfItsOwnThatFollowsEveryKeystroke) {
     QTest::keyClick(box(1), Qt::Key_2);
     const QString text = working->sheetPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("b = 302 mm"))) << text.toStdString();
-    EXPECT_EQ(working->findChild<SheetTextView*>()->text().toStdString(), text.toStdString());
+    EXPECT_EQ(working->findChild<SheetTextView*>()->text().toStdString() + "\n",
+              text.toStdString());
 
     // Emptying b recalculates with zero, which gives no result.
     box(1)->clear();
@@ -330,33 +338,281 @@ TEST_F(WorkingWindowTest, CopiesAndSavesTheWholeSheet) {
     EXPECT_FALSE(working->findChild<DiagramView*>()->accessibleDescription().isEmpty());
 }
 
-// The text view grows at once with the sheet, so that every line can be scrolled to; the lines
-// out of view are measured, and the size fitted to the sheet, once typing pauses.
-TEST(SheetTextViewTest, FitsTheWholeSheetIncludingLinesOutOfView) {
-    QScrollArea scroller;
-    auto* view = new SheetTextView;
-    scroller.setWidget(view);
-    scroller.setWidgetResizable(true);
-    scroller.resize(300, 200);
-    scroller.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroller));
-    const int lineSpacing = QFontMetrics(view->font()).lineSpacing();
+Sheet sheetOfLines(const std::vector<std::string>& lines) {
+    Sheet sheet{"rcbeam 1.0, 2026-01-01, /tmp/default.txt", ".", {}, {}};
+    SheetSection section;
+    section.title = "Working";
+    for (const std::string& line : lines) {
+        section.lines.push_back({LineRole::Step, line}); // not indented
+    }
+    sheet.sections = {{"Calculation sheet", {}, false, {}}, section};
+    return sheet;
+}
 
-    QStringList lines(120, QStringLiteral("a = 1.00 mm"));
-    const QString wide = QStringLiteral("far below the view ") + QString(200, QLatin1Char('w'));
-    lines.last() = wide;
-    view->show(lines.join(QLatin1Char('\n')));
-    EXPECT_GE(view->minimumHeight(), 120 * lineSpacing) << "every line reachable at once";
-    const int wideWidth = QFontMetrics(view->font()).horizontalAdvance(wide);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->minimumWidth() > wideWidth; }))
-        << view->minimumWidth() << " for a line of " << wideWidth;
+// A keystroke replaces only the blocks of the lines that differ; a branch that adds or drops
+// lines in the middle leaves the lines after it as they were.
+TEST(SheetTextViewTest, ReplacesOnlyTheLinesThatDiffer) {
+    SheetTextView view;
+    view.resize(400, 300);
+    view.showSheet(sheetOfLines({"a = 1", "b = 2", "c = 3", "d = 4"}));
+    // The blocks that the last update changed.
+    int revision = view.document()->revision();
+    const auto changedBlocks = [&] {
+        std::vector<int> changed;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+            if (block.revision() > revision) {
+                changed.push_back(block.blockNumber());
+            }
+        }
+        revision = view.document()->revision();
+        return changed;
+    };
+    // The header, a blank, the first title, a blank, the second, then the lines from block 5.
+    view.showSheet(sheetOfLines({"a = 1", "b = 20", "c = 3", "d = 4"}));
+    EXPECT_EQ(changedBlocks(), std::vector<int>{6});
+    EXPECT_EQ(view.text().split(QLatin1Char('\n')).mid(5),
+              (QStringList{"a = 1", "b = 20", "c = 3", "d = 4"}));
 
-    view->show(QStringLiteral("a = 1.00 mm\nb = 2.00 mm"));
-    EXPECT_GE(view->minimumHeight(), 120 * lineSpacing) << "no jump while typing";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->minimumHeight() < 3 * lineSpacing + 20; }))
-        << view->minimumHeight();
-    EXPECT_LT(view->minimumWidth(), wideWidth);
-    EXPECT_EQ(view->text(), QStringLiteral("a = 1.00 mm\nb = 2.00 mm"));
+    view.showSheet(sheetOfLines({"a = 1", "b = 20", "x = 9", "y = 8", "c = 3", "d = 4"}));
+    EXPECT_EQ(changedBlocks(), (std::vector<int>{7, 8}));
+    EXPECT_EQ(view.text().split(QLatin1Char('\n')).mid(5),
+              (QStringList{"a = 1", "b = 20", "x = 9", "y = 8", "c = 3", "d = 4"}));
+
+    view.showSheet(sheetOfLines({"a = 1", "d = 4"}));
+    changedBlocks();
+    EXPECT_EQ(view.text().split(QLatin1Char('\n')).mid(5), (QStringList{"a = 1", "d = 4"}));
+    view.showSheet(sheetOfLines({"a = 1", "d = 4"}));
+    EXPECT_TRUE(changedBlocks().empty()) << "the same sheet changes nothing";
+    EXPECT_EQ(view.text().count(QLatin1Char('\n')), 6) << "the blocks left over are not shown";
+}
+
+// The sheet has the PDF's headings and emphasis: the titles in bold and larger, the steps in
+// bold, the numbers indented.
+TEST_F(WorkingWindowTest, TheSheetHasItsHeadingsAndEmphasis) {
+    WorkingWindow* working = openWorking();
+    ASSERT_NE(working, nullptr);
+    auto* view = working->findChild<SheetTextView*>();
+    ASSERT_NE(view, nullptr);
+    bool sawStep = false;
+    bool sawNumbers = false;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextCharFormat format = block.begin().fragment().charFormat();
+        if (block.text() == QStringLiteral("Inputs")) {
+            EXPECT_EQ(format.fontWeight(), QFont::Bold);
+            EXPECT_GT(format.property(QTextFormat::FontSizeAdjustment).toInt(), 0);
+        } else if (block.text().startsWith(QStringLiteral("Step 1:"))) {
+            sawStep = true;
+            EXPECT_EQ(format.fontWeight(), QFont::Bold);
+        } else if (block.text().startsWith(QStringLiteral("      ")) && !sawNumbers) {
+            sawNumbers = true; // the numbers put in, indented as in the plain text
+            EXPECT_NE(format.fontWeight(), QFont::Bold);
+        }
+    }
+    EXPECT_TRUE(sawStep);
+    EXPECT_TRUE(sawNumbers);
+}
+
+// The text wraps to the window's width, never scrolls sideways, and answers the keys of a text:
+// Home and End on a line, Ctrl+Home and Ctrl+End over the sheet, Shift to select, Ctrl+C to copy
+// the selection.
+TEST_F(WorkingWindowTest, TheSheetWrapsAndAnswersTheKeysOfAText) {
+    WorkingWindow* working = openWorking();
+    ASSERT_NE(working, nullptr);
+    auto* view = working->findChild<SheetTextView*>();
+    ASSERT_NE(view, nullptr);
+    working->resize(working->minimumSizeHint());
+    QApplication::processEvents();
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(view->document()->size().width(), view->viewport()->width() + 1);
+    int wrapped = 0;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        wrapped += block.layout()->lineCount() > 1 ? 1 : 0;
+    }
+    EXPECT_GT(wrapped, 0) << "at the least width some line wraps";
+
+    working->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(working));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view->textCursor().position(), view->document()->characterCount() - 1);
+    // Scrolled to the end: the last line in view, at most a part of a line short of the end.
+    EXPECT_GE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum() - 1);
+    EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->cursorRect()));
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view->textCursor().position(), 0);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+
+    // End and Home keep to the line as shown, on a line that wraps at this width.
+    QTextBlock wraps = view->document()->firstBlock();
+    while (wraps.isValid() && wraps.layout()->lineCount() < 2) {
+        wraps = wraps.next();
+    }
+    ASSERT_TRUE(wraps.isValid());
+    QTextCursor there(wraps);
+    view->setTextCursor(there);
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(view->textCursor().position(),
+              wraps.position() + wraps.layout()->lineAt(0).textLength() - 1);
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(view->textCursor().position(), wraps.position());
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+
+    // The header selected with the keyboard and copied, as plain text.
+    while (view->textCursor().blockNumber() == 0) {
+        QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    }
+    QTest::keyClick(view, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              view->document()->firstBlock().text() + QLatin1Char('\n'));
+    auto* status = working->findChild<QLabel*>(QStringLiteral("status"));
+    EXPECT_EQ(status->text(), QStringLiteral("Selection copied"));
+}
+
+// What a screen reader is given: the windows as frames named by their titles, the sheet as a
+// read-only text that it reads line by line, the drawing as a named graphic.
+TEST_F(WorkingWindowTest, ScreenReadersGetFramesTextAndAGraphic) {
+    const ScreenReaderListening listening;
+    WorkingWindow* working = openWorking();
+    ASSERT_NE(working, nullptr);
+    for (QWidget* frame : {static_cast<QWidget*>(window.get()), static_cast<QWidget*>(working)}) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(frame);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::Window);
+        EXPECT_EQ(face->text(QAccessible::Name), frame->windowTitle());
+    }
+    QAccessibleInterface* sheet =
+        QAccessible::queryAccessibleInterface(working->findChild<SheetTextView*>());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->role(), QAccessible::EditableText);
+    EXPECT_TRUE(sheet->state().readOnly);
+    EXPECT_TRUE(sheet->state().multiLine);
+    EXPECT_TRUE(sheet->text(QAccessible::Description).isEmpty()) << "the text, not a description";
+    QAccessibleTextInterface* text = sheet->textInterface();
+    ASSERT_NE(text, nullptr);
+    int start = 0;
+    int end = 0;
+    EXPECT_EQ(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end).trimmed(),
+              working->findChild<SheetTextView*>()->document()->firstBlock().text());
+    EXPECT_TRUE(text->text(0, text->characterCount()).contains(QStringLiteral("Mn = ")));
+
+    QAccessibleInterface* drawing =
+        QAccessible::queryAccessibleInterface(working->findChild<DiagramView*>());
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->role(), QAccessible::Graphic);
+    EXPECT_EQ(drawing->text(QAccessible::Name), QStringLiteral("Diagram of the section's forces"));
+}
+
+// What the status says of an action goes once the section changes or the window opens again;
+// a keystroke that leaves the section as it was keeps it.
+TEST_F(WorkingWindowTest, TheStatusGoesWithTheSectionAndTheOpening) {
+    WorkingWindow* working = openWorking();
+    ASSERT_NE(working, nullptr);
+    auto* status = working->findChild<QLabel*>(QStringLiteral("status"));
+    ASSERT_NE(status, nullptr);
+    working->copySheet();
+    EXPECT_EQ(status->text(), QStringLiteral("Sheet copied"));
+    box(1)->setFocus();
+    box(1)->end(false);
+    QTest::keyClick(box(1), Qt::Key_X);
+    EXPECT_EQ(status->text(), QStringLiteral("Sheet copied")) << "300x is still 300";
+    QTest::keyClick(box(1), Qt::Key_Backspace);
+    QTest::keyClick(box(1), Qt::Key_Backspace);
+    EXPECT_TRUE(status->text().isEmpty()) << status->text().toStdString();
+
+    EXPECT_EQ(working->savePdf(QStringLiteral("sheet.pdf")), std::nullopt);
+    EXPECT_EQ(status->text(), QStringLiteral("Saved sheet.pdf"));
+    working->close();
+    EXPECT_EQ(openWorking(), working);
+    EXPECT_TRUE(status->text().isEmpty()) << status->text().toStdString();
+
+    // What the status says of an unread Mu stays for as long as the box holds it.
+    auto* demand = working->findChild<QLineEdit*>(QStringLiteral("demand"));
+    demand->setText(QStringLiteral("38,5"));
+    working->close();
+    EXPECT_EQ(openWorking(), working);
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Mu not read")));
+    demand->clear();
+}
+
+// The title block's fields go into every sheet the window shows, copies and saves, and are kept
+// for the section's folder in the user's settings, never in default.txt; an empty date is today.
+TEST_F(WorkingWindowTest, TheTitleBlockFieldsFillTheSheetAndAreKept) {
+    const FilePin file("default.txt");
+    WorkingWindow* working = openWorking();
+    ASSERT_NE(working, nullptr);
+    const auto field = [&](const char* name) {
+        return working->findChild<QLineEdit*>(QStringLiteral("title_") + QLatin1String(name));
+    };
+    for (const char* name : {"project", "member", "designedBy", "checkedBy", "revision", "date"}) {
+        ASSERT_NE(field(name), nullptr) << name;
+        EXPECT_TRUE(field(name)->text().isEmpty()) << name;
+        EXPECT_FALSE(field(name)->accessibleName().isEmpty()) << name;
+    }
+    EXPECT_EQ(field("date")->placeholderText(), QDate::currentDate().toString(Qt::ISODate));
+    field("project")->setText(QStringLiteral("Gedung A"));
+    field("member")->setText(QStringLiteral("B12"));
+    field("designedBy")->setText(QStringLiteral("RS"));
+    field("checkedBy")->setText(QStringLiteral("AW"));
+    field("revision")->setText(QStringLiteral("2"));
+    EXPECT_EQ(working->shownTitle().project, "Gedung A");
+    EXPECT_EQ(working->shownTitle().member, "B12");
+    EXPECT_EQ(working->shownTitle().designedBy, "RS");
+    EXPECT_EQ(working->shownTitle().checkedBy, "AW");
+    EXPECT_EQ(working->shownTitle().revision, "2");
+    EXPECT_EQ(working->shownTitle().date, QDate::currentDate().toString(Qt::ISODate).toStdString());
+    field("date")->setText(QStringLiteral("2026-03-01"));
+    EXPECT_EQ(working->shownTitle().date, "2026-03-01");
+    EXPECT_EQ(working->savePdf(QStringLiteral("sheet.pdf")), std::nullopt);
+    EXPECT_FALSE(file.changed()) << "the title block is not the section's";
+
+    window = std::make_unique<formPersegi>();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    working = openWorking();
+    ASSERT_NE(working, nullptr);
+    EXPECT_EQ(field("member")->text(), QStringLiteral("B12")) << "kept for the folder";
+    EXPECT_EQ(working->shownTitle().date, "2026-03-01");
+    for (const char* name : {"project", "member", "designedBy", "checkedBy", "revision", "date"}) {
+        field(name)->clear();
+    }
+}
+
+// With no printer installed the toolkit's dialog offers "Print to File"; the status then says
+// where the file went. A print to default.txt is refused and leaves it as it was.
+TEST_F(WorkingWindowTest, PrintingToAFileSaysWhereItWent) {
+    WorkingWindow* working = openWorking();
+    ASSERT_NE(working, nullptr);
+    auto* status = working->findChild<QLabel*>(QStringLiteral("status"));
+    const auto printTo = [&](const QString& name) {
+        working->askToPrint();
+        const QList<QPrintDialog*> dialogs = working->findChildren<QPrintDialog*>();
+        QPrintDialog* dialog = dialogs.isEmpty() ? nullptr : dialogs.last(); // the one opened
+        EXPECT_NE(dialog, nullptr);
+        if (dialog == nullptr) {
+            return;
+        }
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        printers->setCurrentIndex(printers->count() - 1); // the last entry prints to a file
+        dialog->findChild<QLineEdit*>(QStringLiteral("filename"))
+            ->setText(QDir::current().absoluteFilePath(name));
+        dialog->accept();
+        QApplication::processEvents();
+    };
+    printTo(QStringLiteral("printed.pdf"));
+    const QString path = QDir::toNativeSeparators(QDir::current().absoluteFilePath("printed.pdf"));
+    EXPECT_EQ(status->text(), QStringLiteral("Printed to ") + path);
+    EXPECT_EQ(fileBytes("printed.pdf").value_or("").substr(0, 5), "%PDF-");
+
+    const FilePin file("default.txt");
+    printTo(QStringLiteral("default.txt"));
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Not printed: ")))
+        << status->text().toStdString();
+    EXPECT_FALSE(file.changed());
 }
 
 } // namespace
