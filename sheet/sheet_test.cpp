@@ -6,7 +6,6 @@
 #include "sheet_page.h"
 #include "worked_examples.h"
 
-#include <QGuiApplication>
 #include <QPdfWriter>
 #include <QProcess>
 
@@ -849,12 +848,3 @@ TEST(SheetPage, PaintingTellsWhetherTheDeviceTookTheSheet) {
 }
 
 } // namespace
-
-int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
