@@ -1,5 +1,7 @@
 #include "formPersegi.h"
 
+#include "box_mark.h"
+#include "caution_strip.h"
 #include "conversions.h"
 #include "font_fitting.h"
 #include "readable_colours.h"
@@ -94,6 +96,15 @@ QString zeroWidthOrStrengthNotice() {
     return formPersegi::tr("No result: b and fc must not be zero");
 }
 
+// b and fc, the values whose zero leaves no result: the first and the last box.
+constexpr std::array<std::size_t, 2> kWidthAndStrength{0, 6};
+
+// A box that reads as zero because its text is no number, named by its caption. An empty box is
+// zero as plainly as a 0 is, and left to the notice of a zero b or fc.
+QString notANumberNotice(const QLineEdit& box) {
+    return formPersegi::tr("No result: %1 is not a number").arg(box.accessibleName());
+}
+
 QString otherNoResultNotice() {
     return formPersegi::tr("No result for these values");
 }
@@ -118,6 +129,10 @@ QStringList conditionTexts(const Ui::formPersegi& ui) {
         {unreadFileNotice(), firstRunNotice(), zeroWidthOrStrengthNotice(), otherNoResultNotice()});
     for (const BoxBinding& binding : kBoxes) {
         texts.append(outOfRangeNotice(*(ui.*binding.box)));
+    }
+    for (const std::size_t value : kWidthAndStrength) {
+        const QLineEdit& box = *(ui.*kBoxes[value].box);
+        texts.append(notANumberNotice(box));
     }
     return texts;
 }
@@ -292,6 +307,9 @@ void formPersegi::makeResultsSelectable() {
 }
 
 void formPersegi::bindBoxes() {
+    for (std::size_t i = 0; i < kBoxes.size(); ++i) {
+        marks[i] = new BoxMark(*(ui.get()->*kBoxes[i].box));
+    }
     for (const BoxBinding& binding : kBoxes) {
         connect(ui.get()->*binding.box, &QLineEdit::textChanged, this,
                 [this, &binding] { TextChange(binding); });
@@ -366,7 +384,9 @@ void formPersegi::TextChange(const BoxBinding& binding) {
         fillBehindChangingControls();
     }
     QLineEdit* const box = ui.get()->*binding.box;
-    const std::optional<double> value = parseNumber(box->text().toStdString());
+    BoxMark& mark = *marks[static_cast<std::size_t>(&binding - kBoxes.data())];
+    mark.follow(record.*binding.field);
+    const std::optional<double>& value = mark.reading().value;
     if (!value) {
         Hitung(outOfRangeNotice(*box));
         return;
@@ -383,13 +403,53 @@ void formPersegi::Hitung(const QString& notice) {
         const std::string separator = QLocale::system().decimalPoint().toStdString();
         showOnResultLabels(QString::fromStdString(formatMoment(result->Mn, separator)),
                            fromView(conditionText(result->condition)));
-        noteSave(saveData(record));
     } else if (notice.isEmpty()) {
-        showOnResultLabels({}, noResultNotice(noResultReason(record, analysis.working)));
+        const NoResultReason reason = noResultReason(record, analysis.working);
+        const std::optional<QString> unread =
+            reason.cause == NoResultReason::Cause::WidthOrStrengthZero ? unreadZeroNotice()
+                                                                       : std::nullopt;
+        showOnResultLabels({}, unread.value_or(noResultNotice(reason)));
     } else {
         showOnResultLabels({}, notice);
     }
+    showCautions(analysis);
+    if (result) {
+        noteSave(saveData(record));
+    }
     emit recalculated(analysis, notice);
+}
+
+std::optional<QString> formPersegi::unreadZeroNotice() const {
+    for (const std::size_t value : kWidthAndStrength) {
+        const BoxTextReading& reading = marks[value]->reading();
+        const QLineEdit& box = *(ui.get()->*kBoxes[value].box);
+        if (reading.value == 0.0 && reading.fault != BoxTextFault::None &&
+            reading.fault != BoxTextFault::Empty) {
+            return notANumberNotice(box);
+        }
+    }
+    return std::nullopt;
+}
+
+void formPersegi::showCautions(const SectionAnalysis& analysis) {
+    // The cautions tell of the result on show: with a notice or no result in its place, none.
+    if (analysis.result && analysis.check) {
+        addCautions(analysis.section, analysis.result, *analysis.check, std::nullopt, cautionList);
+    } else {
+        cautionList.clear();
+    }
+    if (cautionList.empty() && cautions == nullptr) {
+        return;
+    }
+    if (cautions == nullptr) {
+        cautions = new CautionStrip(this, kNoticeArea);
+    }
+    cautions->tell(cautionList.empty()
+                       ? QStringList()
+                       : cautionTexts(cautionList, analysis, QLocale::system().decimalPoint()));
+    if (notice != nullptr) {
+        notice->setArea(cautions->roomAbove());
+    }
 }
 
 // moment empty: no result.
@@ -428,7 +488,7 @@ void formPersegi::noteSave(const std::optional<StorageError>& problem) {
 
 void formPersegi::tellUser(const Message& message) {
     if (notice == nullptr) {
-        notice = new WindowNotice(this, kNoticeArea);
+        notice = new WindowNotice(this, cautions != nullptr ? cautions->roomAbove() : kNoticeArea);
     }
     if (!DescriptorReserve::descriptorLeft()) {
         // Drawing and fonts need a descriptor of their own to show the notice.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "descriptor_reserve.h"
+#include "design_strength.h"
 #include "parameter_file.h"
 #include "section_analysis.h"
 
@@ -10,14 +11,18 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Ui {
 class formPersegi;
 }
 
 struct BoxBinding;
+class BoxMark;
+class CautionStrip;
 class WindowNotice;
 
 // The program's one window: the drawing of the section, the seven boxes that edit the section
@@ -66,6 +71,11 @@ private:
     // place that writes the result labels.
     void Hitung(const QString& notice = {});
     void showOnResultLabels(const QString& moment, const QString& condition);
+    // The cautions of the result on show, none without one.
+    void showCautions(const SectionAnalysis& analysis);
+    // Why b or fc is zero where its box's text is no number; none where the box says 0 or is
+    // empty.
+    [[nodiscard]] std::optional<QString> unreadZeroNotice() const;
     void noteSave(const std::optional<StorageError>& problem);
     void tellUser(const Message& message);
 
@@ -78,6 +88,10 @@ private:
     QFont momentFont;
     DescriptorReserve reserve;
     WindowNotice* notice = nullptr; // made the first time a message must stay inside the window
+    // Over the drawing's lower part, the notice above it; made at the first caution.
+    CautionStrip* cautions = nullptr;
+    std::vector<Caution> cautionList; // kept, so that a keystroke finds its room made
+    std::array<BoxMark*, 7> marks{};  // owned by their boxes
     // Set from a failed save until the next one succeeds: the user is told once per streak.
     bool saveFailing = false;
     bool noticeSettledBySave = false;

@@ -225,7 +225,9 @@ TEST_F(WindowTest, EveryConditionAndNoticeFitsWholeInTheResultFrame) {
                             "d (mm): value out of range",
                             "As (mm2): value out of range",
                             "fy (MPa): value out of range",
-                            "fc (MPa): value out of range"};
+                            "fc (MPa): value out of range",
+                            "No result: b (mm) is not a number",
+                            "No result: fc (MPa) is not a number"};
     const QRect room = condition->contentsRect();
     const int flags =
         static_cast<int>(condition->alignment()) | (condition->wordWrap() ? Qt::TextWordWrap : 0);
@@ -390,7 +392,11 @@ INSTANTIATE_TEST_SUITE_P(
         BoxText{"TrailingLettersEndTheNumber", 1, "12abc", "181", "91",
                 text(Condition::OverReinforced), "12,50,1000,450,2000\r\n400,25\r\n"},
         BoxText{"ZeroWidth", 1, "0", nullptr, nullptr, kZeroDivisor, nullptr},
-        BoxText{"LettersReadAsZero", 1, "abc", nullptr, nullptr, kZeroDivisor, nullptr},
+        BoxText{"LettersReadAsZero", 1, "abc", nullptr, nullptr,
+                "No result: b (mm) is not a number", nullptr},
+        BoxText{"ConcreteStrengthOfLettersReadAsZero", 7, "-x", nullptr, nullptr,
+                "No result: fc (MPa) is not a number", nullptr},
+        BoxText{"EmptyWidthIsAZeroWidth", 1, "", nullptr, nullptr, kZeroDivisor, nullptr},
         BoxText{"ZeroConcreteStrength", 7, "0", nullptr, nullptr, kZeroDivisor, nullptr},
         BoxText{"NegativeConcreteStrength", 7, "-5", nullptr, nullptr, kNoResult, nullptr},
         BoxText{"SteelStrengthMinus600", 6, "-600", nullptr, nullptr, kNoResult, nullptr},
