@@ -101,13 +101,10 @@ QString boxReadingText(const BoxTextReading& reading, const QString& text, doubl
 
 BoxMark::BoxMark(QLineEdit& box) : QObject(&box), box_(box), mark_(new QAction(this)) {
     mark_->setIcon(theMarkIcon());
-    // The box shows the button of an action added hidden; hidden once added, it hides it.
-    box_.addAction(mark_, QLineEdit::TrailingPosition);
-    mark_->setVisible(false);
 }
 
 bool BoxMark::marked() const {
-    return mark_->isVisible();
+    return box_.actions().contains(mark_);
 }
 
 void BoxMark::follow(double kept) {
@@ -123,6 +120,14 @@ void BoxMark::follow(double kept) {
     box_.setToolTip(why);
     box_.setAccessibleDescription(why);
     mark_->setToolTip(why);
-    mark_->setText(why);
-    mark_->setVisible(!why.isEmpty());
+    // The button's name for a screen reader, too, where an ampersand would mark an access key:
+    // "&H7D0" would lose it. Added only while it marks the box: a hidden button would still
+    // stand in the screen reader's view of the box, nameless.
+    QString name = why;
+    mark_->setText(name.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    if (why.isEmpty()) {
+        box_.removeAction(mark_);
+    } else if (!marked()) {
+        box_.addAction(mark_, QLineEdit::TrailingPosition);
+    }
 }

@@ -488,15 +488,26 @@ TEST_P(BoxMarkTest, MarksTheBoxWhileItsTextIsNotReadWhole) {
         EXPECT_FALSE(mark->icon().isNull());
         EXPECT_EQ(width->toolTip(), QString::fromUtf8(row.told));
         EXPECT_EQ(width->accessibleDescription(), QString::fromUtf8(row.told));
-        for (QWidget* button : width->findChildren<QWidget*>()) {
-            EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
-        }
+        // A screen reader finds what the tooltip says as the box's description and as the name
+        // of the mark's button, which takes no focus.
+        QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(width);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+        EXPECT_EQ(accessible->text(QAccessible::Description), QString::fromUtf8(row.told));
+        const QList<QWidget*> buttons = width->findChildren<QWidget*>();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(buttons.front()->focusPolicy(), Qt::NoFocus);
+        QAccessibleInterface* const button = QAccessible::queryAccessibleInterface(buttons.front());
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Name), QString::fromUtf8(row.told));
     }
     EXPECT_EQ(width->geometry(), place);
     EXPECT_EQ(width->palette(), colours);
 
     width->setText(QStringLiteral("300"));
     EXPECT_EQ(shownMark(width), nullptr) << "a plain number again";
+    QApplication::processEvents(); // the button goes later
+    EXPECT_EQ(width->findChildren<QWidget*>(), QList<QWidget*>()) << "nothing nameless is left";
     EXPECT_EQ(width->toolTip(), QString());
     EXPECT_EQ(width->accessibleDescription(), QString());
 }
