@@ -56,6 +56,10 @@ const QIcon& theMarkIcon() {
 } // namespace
 
 QString boxReadingText(const BoxTextReading& reading, const QString& text, double kept) {
+    // The common case, at most keystrokes: nothing to tell.
+    if (reading.fault == BoxTextFault::None) {
+        return {};
+    }
     const QString value = reading.value ? fromStd(formatNumber(*reading.value)) : QString();
     const QString number = fromStd(reading.number);
     const QString readAs = BoxMark::tr("Read as %1: ").arg(value);

@@ -4,8 +4,11 @@
 #include "fixed_numbers.h"
 #include "strain_check.h"
 
+#include <QLocale>
 #include <QPainter>
+#include <QtMath>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -134,7 +137,47 @@ CautionStrip::CautionStrip(QWidget* window, const QRect& area) : QLabel(window),
     setMargin(3);
     setFocusPolicy(Qt::NoFocus);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    laidOut_.setTextFormat(Qt::PlainText);
     hide();
+}
+
+namespace {
+
+bool sameCaution(const Caution& one, const Caution& other) {
+    return one.kind == other.kind && one.value == other.value && one.reason == other.reason &&
+           one.strainClass == other.strainClass && one.AsRequired == other.AsRequired;
+}
+
+bool sameSection(const SectionParameters& one, const SectionParameters& other) {
+    return std::all_of(kExchangeOrder.begin(), kExchangeOrder.end(),
+                       [&](const SectionField& f) { return one.*f.member == other.*f.member; });
+}
+
+double checkMnOf(const SectionAnalysis& analysis) {
+    const auto* check = analysis.check ? std::get_if<StrainCheck>(&*analysis.check) : nullptr;
+    return check != nullptr ? check->Mn : 0;
+}
+
+} // namespace
+
+void CautionStrip::follow(const std::vector<Caution>& cautions, const SectionAnalysis& analysis) {
+    if (cautions.empty()) {
+        tell({});
+        return;
+    }
+    const QString separator = QLocale::system().decimalPoint();
+    const bool worded =
+        std::equal(cautions.begin(), cautions.end(), worded_.begin(), worded_.end(), sameCaution) &&
+        sameSection(analysis.section, wordedSection_) && checkMnOf(analysis) == wordedCheckMn_ &&
+        separator == wordedSeparator_;
+    if (!worded) {
+        words_ = cautionTexts(cautions, analysis, separator);
+        worded_ = cautions;
+        wordedSection_ = analysis.section;
+        wordedCheckMn_ = checkMnOf(analysis);
+        wordedSeparator_ = separator;
+    }
+    tell(words_);
 }
 
 void CautionStrip::tell(const QStringList& cautions) {
@@ -147,24 +190,45 @@ void CautionStrip::tell(const QStringList& cautions) {
         return;
     }
     const QString shown = cautions.join(QLatin1Char('\n'));
-    if (shown == text() && !isHidden()) {
+    if (shown != text()) {
+        setText(shown);
+        layOut(area_.width());
+        const int frame = frameWidth() + margin();
+        const int height = std::min(qCeil(laidOut_.size().height()) + (2 * frame), area_.height());
+        setGeometry(area_.x(), area_.bottom() + 1 - height, area_.width(), height);
+    } else if (!isHidden()) {
         return;
     }
-    setText(shown);
     // Told to a screen reader as a change of the name, as the result labels are.
     setAccessibleName(shown);
-    const int height = std::min(heightForWidth(area_.width()), area_.height());
-    setGeometry(area_.x(), area_.bottom() + 1 - height, area_.width(), height);
+    // Made after the form's controls, it stands above them; the notice stands clear above it.
     show();
-    raise();
 }
 
-void CautionStrip::paintEvent(QPaintEvent* event) {
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().brush(QPalette::Window));
+void CautionStrip::paintEvent(QPaintEvent* /*event*/) {
+    // As a label paints its plain text, but laid out once for each text: the same cautions
+    // come and go as a value is typed and taken back, and a label lays its text out anew at
+    // every paint.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().brush(QPalette::Window));
+    drawFrame(&painter);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    layOut(width());
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawStaticText(room.topLeft(), laidOut_);
+}
+
+void CautionStrip::layOut(int stripWidth) {
+    // A static text breaks lines at line separators only.
+    QString lines = text();
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    const int textWidth = stripWidth - (2 * (frameWidth() + margin()));
+    if (laidOut_.text() != lines || laidOut_.textWidth() != textWidth) {
+        laidOut_.setText(lines);
+        laidOut_.setTextWidth(textWidth);
+        laidOut_.prepare(QTransform(), font());
     }
-    QLabel::paintEvent(event);
 }
 
 QRect CautionStrip::roomAbove() const {

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@ public:
 
     // Shows these cautions, one a paragraph, or hides the strip where there are none.
     void tell(const QStringList& cautions);
+    // Shows the cautions of a recalculation in the window's words. Typing a digit and taking
+    // it back brings the same ones again: their words are made once.
+    void follow(const std::vector<Caution>& cautions, const SectionAnalysis& analysis);
     // The part of the area the strip leaves above it; the whole area while hidden.
     [[nodiscard]] QRect roomAbove() const;
 
@@ -28,7 +32,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The text laid out for a strip of this width.
+    void layOut(int stripWidth);
+
     QRect area_;
+    QStaticText laidOut_;
+    // The last cautions put into words, with what the words took from the analysis.
+    std::vector<Caution> worded_;
+    SectionParameters wordedSection_{};
+    double wordedCheckMn_ = 0;
+    QString wordedSeparator_;
+    QStringList words_;
 };
 
 // A caution in the window's words. The numbers found by the analysis take the regional decimal

@@ -329,7 +329,26 @@ void formPersegi::paintEvent(QPaintEvent* event) {
         return;
     }
     QPainter painter(this);
-    drawing.render(&painter, kDrawingArea);
+    if (!drawingPainted) {
+        // Most windows paint their drawing once, at start.
+        drawingPainted = true;
+        drawing.render(&painter, kDrawingArea);
+        return;
+    }
+    // Painted again: the cautions or a notice went from over it, which may happen at every
+    // keystroke; from now on it is a picture, made once for each scale and back colour.
+    const qreal scale = devicePixelRatioF();
+    const QColor back = palette().color(QPalette::Window);
+    if (drawingPicture.isNull() || drawingPicture.devicePixelRatio() != scale ||
+        drawingPictureBack != back) {
+        drawingPicture = QPixmap((kDrawingArea.size() * scale).toSize());
+        drawingPicture.setDevicePixelRatio(scale);
+        drawingPicture.fill(back);
+        QPainter picture(&drawingPicture);
+        drawing.render(&picture, kDrawingArea);
+        drawingPictureBack = back;
+    }
+    painter.drawPixmap(kDrawingArea.topLeft(), drawingPicture);
 }
 
 bool formPersegi::event(QEvent* event) {
@@ -444,9 +463,7 @@ void formPersegi::showCautions(const SectionAnalysis& analysis) {
     if (cautions == nullptr) {
         cautions = new CautionStrip(this, kNoticeArea);
     }
-    cautions->tell(cautionList.empty()
-                       ? QStringList()
-                       : cautionTexts(cautionList, analysis, QLocale::system().decimalPoint()));
+    cautions->follow(cautionList, analysis);
     if (notice != nullptr) {
         notice->setArea(cautions->roomAbove());
     }

@@ -5,7 +5,9 @@
 #include "parameter_file.h"
 #include "section_analysis.h"
 
+#include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 #include <QSvgRenderer>
 #include <QTimer>
@@ -82,6 +84,10 @@ private:
     std::unique_ptr<Ui::formPersegi> ui;
     SectionParameters record{};
     QSvgRenderer drawing;
+    // The drawing as a picture, made once it is painted a second time.
+    bool drawingPainted = false;
+    QPixmap drawingPicture;
+    QColor drawingPictureBack;
     QString caption;
     // Label8's font where the moment fits: the design's, or smaller where the font DPI makes
     // even a short moment too tall for the label.
