@@ -187,3 +187,32 @@ QFont fontForText(const QLabel& label, const QFont& full, const QString& text, b
     }
     return fontFittingLabels(full, {{&label, {text}, selectable}});
 }
+
+QString fitFingerprint(const std::vector<FontUses>& fits) {
+    QStringList parts{QFontDatabase::families().join(QLatin1Char('|'))};
+    for (const FontUses& fit : fits) {
+        const QFontMetricsF metrics(fit.font);
+        parts.append(fit.font.toString());
+        parts.append(QStringLiteral("%1 %2 %3 %4")
+                         .arg(metrics.height())
+                         .arg(metrics.ascent())
+                         .arg(metrics.averageCharWidth())
+                         .arg(metrics.maxWidth()));
+        for (const LabelTexts& use : fit.uses) {
+            const QLabel& label = *use.label;
+            const QRectF room = textRoom(label);
+            parts.append(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                             .arg(room.x())
+                             .arg(room.y())
+                             .arg(room.width())
+                             .arg(room.height())
+                             .arg(label.logicalDpiY())
+                             .arg(label.devicePixelRatioF())
+                             .arg(static_cast<int>(label.alignment()))
+                             .arg(laidOutAsDocument(use) ? 1 : 0)
+                             .arg(label.lineWidth()));
+            parts.append(use.texts);
+        }
+    }
+    return parts.join(QLatin1Char('\n'));
+}

@@ -5,6 +5,7 @@
 #include "conversions.h"
 #include "font_fitting.h"
 #include "readable_colours.h"
+#include "remembered_fit.h"
 #include "screen_placement.h"
 #include "selection_on_demand.h"
 #include "ui_formPersegi.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QWindow>
 
 #include <array>
@@ -283,21 +285,38 @@ void formPersegi::fitFonts() {
     // Short moments in every separator and sign: the glyphs that reach highest and lowest. A
     // longer moment is fitted when it is shown.
     const QString separator = QLocale::system().decimalPoint();
-    momentFont = fontFittingLabels(
-        moment,
-        {{ui->Label8, {QStringLiteral("--.--"), QStringLiteral("-00") + separator + "00"}, true}});
-    ui->Label8->setFont(momentFont);
-
+    const std::vector<LabelTexts> moments{
+        {ui->Label8, {QStringLiteral("--.--"), QStringLiteral("-00") + separator + "00"}, true}};
     // Set on the window rather than on the captions alone, so that boxes and frame titles keep
     // the captions' size.
     std::vector<LabelTexts> captions;
     for (QLabel* Ui::formPersegi::*name : kCaptions) {
         captions.push_back({ui.get()->*name, {(ui.get()->*name)->text()}});
     }
-    setFont(fontFittingLabels(font(), captions));
+    const std::vector<LabelTexts> conditions{{ui->Label9, conditionTexts(*ui), true}};
 
-    ui->Label9->setFont(
-        fontFittingLabels(ui->Label9->font(), {{ui->Label9, conditionTexts(*ui), true}}));
+    const QString fingerprint =
+        fitFingerprint({{moment, moments}, {font(), captions}, {ui->Label9->font(), conditions}}) +
+        QLatin1Char('\n') + QApplication::style()->name() + QLatin1Char('\n') +
+        QString::fromLatin1(qVersion());
+    const std::optional<QList<qreal>> remembered = rememberedFit(fingerprint, 3);
+    const auto sized = [&](QFont font, std::size_t use, const std::vector<LabelTexts>& uses) {
+        if (!remembered) {
+            return fontFittingLabels(std::move(font), uses);
+        }
+        if (font.pointSizeF() != (*remembered)[static_cast<qsizetype>(use)]) {
+            font.setPointSizeF((*remembered)[static_cast<qsizetype>(use)]);
+        }
+        return font;
+    };
+    momentFont = sized(moment, 0, moments);
+    ui->Label8->setFont(momentFont);
+    setFont(sized(font(), 1, captions));
+    ui->Label9->setFont(sized(ui->Label9->font(), 2, conditions));
+    if (!remembered) {
+        rememberFit(fingerprint, {momentFont.pointSizeF(), font().pointSizeF(),
+                                  ui->Label9->font().pointSizeF()});
+    }
 }
 
 void formPersegi::makeResultsSelectable() {

@@ -1,5 +1,6 @@
 #include "file_pin.h"
 #include "formPersegi.h"
+#include "private_folders.h"
 #include "scratch_directory.h"
 #include "section_records.h"
 
@@ -88,6 +89,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    usePrivateUserFolders();
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -20,6 +21,8 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -643,6 +646,46 @@ TEST_F(WindowTest, TheCautionStripCoversNoControlAndTakesNoFocus) {
     EXPECT_FALSE(told->geometry().intersects(strip->geometry()));
     EXPECT_LT(told->geometry().bottom(), strip->geometry().top());
     EXPECT_GE(told->geometry().top(), 0);
+}
+
+// The fitted sizes are remembered for the set-up they were fitted in and taken as found by the
+// next start in it; a start in another set-up fits anew.
+TEST_F(WindowTest, FittedFontSizesAreRememberedForTheSameSetUpOnly) {
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                         QStringLiteral("/rcbeam/fitted-fonts.ini");
+    QFile::remove(file);
+    const auto sizes = [this] {
+        return QList<qreal>{control<QLabel>(QStringLiteral("Label8"))->font().pointSizeF(),
+                            window->font().pointSizeF(),
+                            control<QLabel>(QStringLiteral("Label9"))->font().pointSizeF()};
+    };
+    const auto stored = [&file] {
+        QList<qreal> read;
+        for (const QString& size :
+             QSettings(file, QSettings::IniFormat).value("sizes").toStringList()) {
+            read.append(size.toDouble());
+        }
+        return read;
+    };
+    start(kExampleFile);
+    const QList<qreal> fitted = sizes();
+    EXPECT_EQ(stored(), fitted);
+
+    // Remembered sizes are taken as they stand, unproven.
+    QSettings(file, QSettings::IniFormat).setValue("sizes", QStringList{"7", "7.5", "6.25"});
+    start(kExampleFile);
+    EXPECT_EQ(sizes(), (QList<qreal>{7, 7.5, 6.25}));
+
+    // Those of another set-up, or none that can be read, are fitted anew.
+    for (const QVariant& fingerprint : {QVariant("another set-up"), QVariant()}) {
+        QSettings(file, QSettings::IniFormat).setValue("fingerprint", fingerprint);
+        start(kExampleFile);
+        EXPECT_EQ(sizes(), fitted);
+        EXPECT_EQ(stored(), fitted);
+    }
+    QSettings(file, QSettings::IniFormat).setValue("sizes", QStringList{"7", "x", "6.25"});
+    start(kExampleFile);
+    EXPECT_EQ(sizes(), fitted);
 }
 
 // What a screen reader is given: the label's accessible name, through the toolkit's interface.
