@@ -182,34 +182,51 @@ void CautionStrip::follow(const std::vector<Caution>& cautions, const SectionAna
 
 void CautionStrip::tell(const QStringList& cautions) {
     if (cautions.isEmpty()) {
-        // The last text stays, unseen; a screen reader is told that there is none.
+        // The last text stays, unseen, as its name does: a screen reader passes over what is
+        // not shown, and is told when it is shown again.
         if (!isHidden()) {
             hide();
-            setAccessibleName({});
         }
         return;
     }
-    const QString shown = cautions.join(QLatin1Char('\n'));
-    if (shown != text()) {
+    if (cautions != told_) {
+        told_ = cautions;
+        const QString shown = cautions.join(QLatin1Char('\n'));
         setText(shown);
         layOut(area_.width());
         const int frame = frameWidth() + margin();
         const int height = std::min(qCeil(laidOut_.size().height()) + (2 * frame), area_.height());
         setGeometry(area_.x(), area_.bottom() + 1 - height, area_.width(), height);
-    } else if (!isHidden()) {
-        return;
+        // Told to a screen reader as a change of the name, as the result labels are.
+        setAccessibleName(shown);
     }
-    // Told to a screen reader as a change of the name, as the result labels are.
-    setAccessibleName(shown);
     // Made after the form's controls, it stands above them; the notice stands clear above it.
-    show();
+    if (isHidden()) {
+        show();
+    }
 }
 
 void CautionStrip::paintEvent(QPaintEvent* /*event*/) {
-    // As a label paints its plain text, but laid out once for each text: the same cautions
-    // come and go as a value is typed and taken back, and a label lays its text out anew at
-    // every paint.
+    // The same cautions come and go as a value is typed and taken back: drawn once for their
+    // text, size, scale, font and colours, they are a picture.
+    const qreal scale = devicePixelRatioF();
+    const QString key = text() + QChar::ParagraphSeparator + font().toString();
+    if (picture_.isNull() || picture_.devicePixelRatio() != scale ||
+        picture_.deviceIndependentSize().toSize() != size() || pictureKey_ != key ||
+        picturePalette_ != palette().cacheKey()) {
+        picture_ = QPixmap(size() * scale);
+        picture_.setDevicePixelRatio(scale);
+        QPainter painter(&picture_);
+        paintStrip(painter);
+        pictureKey_ = key;
+        picturePalette_ = palette().cacheKey();
+    }
     QPainter painter(this);
+    painter.drawPixmap(0, 0, picture_);
+}
+
+void CautionStrip::paintStrip(QPainter& painter) {
+    // As a label paints its plain text, with the text laid out once for each text and width.
     painter.fillRect(rect(), palette().brush(QPalette::Window));
     drawFrame(&painter);
     const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());

@@ -3,12 +3,15 @@
 #include "design_strength.h"
 
 #include <QLabel>
+#include <QPixmap>
 #include <QRect>
 #include <QStaticText>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
+
+class QPainter;
 
 // The cautions of the result on show, in a strip over the lower part of the drawing that grows
 // upward with their number: never a window of its own, never over the boxes or the result. It
@@ -34,9 +37,15 @@ protected:
 private:
     // The text laid out for a strip of this width.
     void layOut(int stripWidth);
+    void paintStrip(QPainter& painter);
 
     QRect area_;
+    QStringList told_; // the cautions the strip holds, shown or not
     QStaticText laidOut_;
+    // The strip as last painted, and what it was painted with.
+    QPixmap picture_;
+    QString pictureKey_;
+    qint64 picturePalette_ = 0;
     // The last cautions put into words, with what the words took from the analysis.
     std::vector<Caution> worded_;
     SectionParameters wordedSection_{};
