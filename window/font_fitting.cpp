@@ -1,10 +1,14 @@
 #include "font_fitting.h"
 
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -188,16 +192,38 @@ QFont fontForText(const QLabel& label, const QFont& full, const QString& text, b
     return fontFittingLabels(full, {{&label, {text}, selectable}});
 }
 
+namespace {
+
+// The font folders with the times they last changed: a font updated under the same family
+// name, as a package's new version brings it, changes its folder's time.
+QString fontFilesStamp() {
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
+    folders.append({QStringLiteral("/usr/share/fonts"), QStringLiteral("/usr/local/share/fonts")});
+    QStringList stamps{QString::fromLocal8Bit(qgetenv("FONTCONFIG_FILE"))};
+    for (const QString& folder : folders) {
+        QDirIterator inside(folder, QDir::Dirs | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+        const QFileInfo top(folder);
+        if (top.isDir()) {
+            stamps.append(folder + QLatin1Char(' ') +
+                          QString::number(top.lastModified().toMSecsSinceEpoch()));
+        }
+        while (inside.hasNext()) {
+            const QFileInfo found = inside.nextFileInfo();
+            stamps.append(found.filePath() + QLatin1Char(' ') +
+                          QString::number(found.lastModified().toMSecsSinceEpoch()));
+        }
+    }
+    return stamps.join(QLatin1Char('|'));
+}
+
+} // namespace
+
 QString fitFingerprint(const std::vector<FontUses>& fits) {
-    QStringList parts{QFontDatabase::families().join(QLatin1Char('|'))};
+    // Nothing here loads a font: a start that finds its sizes remembered loads only those.
+    QStringList parts{QFontDatabase::families().join(QLatin1Char('|')), fontFilesStamp()};
     for (const FontUses& fit : fits) {
-        const QFontMetricsF metrics(fit.font);
         parts.append(fit.font.toString());
-        parts.append(QStringLiteral("%1 %2 %3 %4")
-                         .arg(metrics.height())
-                         .arg(metrics.ascent())
-                         .arg(metrics.averageCharWidth())
-                         .arg(metrics.maxWidth()));
         for (const LabelTexts& use : fit.uses) {
             const QLabel& label = *use.label;
             const QRectF room = textRoom(label);

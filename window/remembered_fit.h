@@ -6,9 +6,9 @@
 #include <optional>
 
 // The point sizes that the window's fonts were fitted to, remembered in the user's cache under
-// a fingerprint of everything the fitting depends on: the fonts installed, the font DPI and the
-// scale, the style, the toolkit's version, the labels' rooms, and the texts with their widths at
-// the design's sizes. Fitting tries several sizes, and every new size costs the font
+// a fingerprint of everything the fitting depends on: the fonts installed and their folders'
+// times of change, the font DPI and the scale, the style, the toolkit's version, the labels'
+// rooms and the texts. Fitting tries several sizes, and every new size costs the font
 // configuration a match, more the more fonts are installed; a start whose fingerprint is the
 // one remembered takes the sizes as they were found. A fingerprint that differs, or no cache,
 // fits anew.
