@@ -1,7 +1,6 @@
 #include "font_fitting.h"
 
 #include <QDateTime>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -194,25 +193,19 @@ QFont fontForText(const QLabel& label, const QFont& full, const QString& text, b
 
 namespace {
 
-// The font folders with the times they last changed: a font updated under the same family
-// name, as a package's new version brings it, changes its folder's time.
+// The font configuration's caches with the times they last changed: installing, removing or
+// updating a font package rebuilds the system's cache (fc-cache), and fonts of the user's own
+// the user's. Walking the font folders themselves costs milliseconds.
 QString fontFilesStamp() {
-    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
-    folders.append({QStringLiteral("/usr/share/fonts"), QStringLiteral("/usr/local/share/fonts")});
     QStringList stamps{QString::fromLocal8Bit(qgetenv("FONTCONFIG_FILE"))};
-    for (const QString& folder : folders) {
-        QDirIterator inside(folder, QDir::Dirs | QDir::NoDotAndDotDot,
-                            QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-        const QFileInfo top(folder);
-        if (top.isDir()) {
-            stamps.append(folder + QLatin1Char(' ') +
-                          QString::number(top.lastModified().toMSecsSinceEpoch()));
-        }
-        while (inside.hasNext()) {
-            const QFileInfo found = inside.nextFileInfo();
-            stamps.append(found.filePath() + QLatin1Char(' ') +
-                          QString::number(found.lastModified().toMSecsSinceEpoch()));
-        }
+    for (const QString& cache :
+         {QStringLiteral("/var/cache/fontconfig"),
+          QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+              QStringLiteral("/fontconfig")}) {
+        const QFileInfo folder(cache);
+        stamps.append(cache + QLatin1Char(' ') +
+                      (folder.isDir() ? QString::number(folder.lastModified().toMSecsSinceEpoch())
+                                      : QString()));
     }
     return stamps.join(QLatin1Char('|'));
 }

@@ -43,9 +43,9 @@ struct LabelTexts {
 // whole in it; no smaller than a size that can still be read, where nothing larger fits.
 [[nodiscard]] QFont fontFittingLabels(QFont font, std::vector<LabelTexts> uses);
 
-// What fitting a font to its labels depends on, as text: the fonts installed and their folders'
-// times of change, each font, each label's room, font DPI and scale, and its texts. Equal
-// fingerprints fit to equal sizes. Made without loading a font.
+// What fitting a font to its labels depends on, as text: the fonts installed and when the font
+// configuration's caches last changed, each font, each label's room, font DPI and scale, and its
+// texts. Equal fingerprints fit to equal sizes. Made without loading a font.
 struct FontUses {
     QFont font;
     std::vector<LabelTexts> uses;
