@@ -41,6 +41,18 @@ constexpr std::array<NotPhysicalValue, 6> kNotPhysicalValues{{
     {CheckNotApplicable::CompressionBarsNegative, 2, QT_TR_NOOP("%1 (%2) is negative")},
 }};
 
+constexpr bool blamesTheirValues() {
+    using S = SectionParameters;
+    constexpr std::array<double S::*, 6> blamed{&S::b, &S::d, &S::As, &S::fy, &S::fc, &S::AsPrime};
+    for (std::size_t i = 0; i < blamed.size(); ++i) {
+        if (kExchangeOrder[kNotPhysicalValues[i].value].member != blamed[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(blamesTheirValues(), "each reason names the value it is about");
+
 // A value of the section with its unit, the unit as its caption gives it: "600 mm".
 QString withUnit(const SectionParameters& section, std::size_t value) {
     const SectionField& field = kExchangeOrder[value];
@@ -67,6 +79,8 @@ QString notPhysicalText(CheckNotApplicable reason, const SectionParameters& s) {
     // d' outside the depth: below the face or not above the tension bars.
     constexpr std::size_t kDPrime = 1;
     constexpr std::size_t kD = 3;
+    static_assert(kExchangeOrder[kDPrime].member == &SectionParameters::dPrime &&
+                  kExchangeOrder[kD].member == &SectionParameters::d);
     if (reason == CheckNotApplicable::CompressionDepthOutside) {
         if (s.dPrime < 0) {
             return notReal.arg(CautionStrip::tr("%1 (%2) is negative")

@@ -100,6 +100,8 @@ QString zeroWidthOrStrengthNotice() {
 
 // b and fc, the values whose zero leaves no result: the first and the last box.
 constexpr std::array<std::size_t, 2> kWidthAndStrength{0, 6};
+static_assert(kExchangeOrder[kWidthAndStrength[0]].member == &SectionParameters::b &&
+              kExchangeOrder[kWidthAndStrength[1]].member == &SectionParameters::fc);
 
 // A box that reads as zero because its text is no number, named by its caption. An empty box is
 // zero as plainly as a 0 is, and left to the notice of a zero b or fc.
