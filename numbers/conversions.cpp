@@ -111,6 +111,77 @@ std::optional<double> parseNumber(std::string_view text) {
 
 namespace {
 
+// ",000" once or more, and nothing else: digits grouped by thousands.
+bool inGroupsOfThree(std::string_view rest) {
+    constexpr std::size_t kGroup = 4;
+    if (rest.empty() || rest.size() % kGroup != 0) {
+        return false;
+    }
+    for (std::size_t at = 0; at < rest.size(); at += kGroup) {
+        if (rest[at] != ',' ||
+            !std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                         rest.begin() + static_cast<std::ptrdiff_t>(at + kGroup), isDecimalDigit)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+BoxTextReading readBoxText(std::string_view text, bool decimalComma) {
+    BoxTextReading reading;
+    reading.value = parseNumber(text);
+    const std::string compact = withoutBlanks(text);
+    if (compact.empty()) {
+        reading.fault = BoxTextFault::Empty;
+        return reading;
+    }
+    if (compact.size() >= 2 && compact[0] == '&' &&
+        (upper(compact[1]) == 'H' || upper(compact[1]) == 'O')) {
+        reading.fault = reading.value ? BoxTextFault::Radix : BoxTextFault::OutOfRange;
+        reading.number = compact;
+        return reading;
+    }
+    const std::size_t signLength = compact[0] == '+' || compact[0] == '-' ? 1 : 0;
+    const std::string_view unsignedPart = std::string_view(compact).substr(signLength);
+    const DecimalDigits number = decimalDigitsAtFront(unsignedPart, "eEdD");
+    if (!number.hasDigit()) {
+        reading.fault = BoxTextFault::NoNumber;
+        return reading;
+    }
+    const std::size_t read = signLength + number.length();
+    reading.number = compact.substr(0, read);
+    if (!reading.value) {
+        reading.fault = BoxTextFault::OutOfRange;
+        return reading;
+    }
+    if (read < compact.size()) {
+        const std::string_view rest = std::string_view(compact).substr(read);
+        if (rest.size() > 1 && rest[0] == ',' && isDecimalDigit(rest[1])) {
+            const bool grouping = !decimalComma && !number.hasPoint && number.exponent.empty() &&
+                                  inGroupsOfThree(rest);
+            reading.fault = grouping ? BoxTextFault::GroupingComma : BoxTextFault::DecimalComma;
+        } else {
+            reading.fault = BoxTextFault::TextAfter;
+        }
+        return reading;
+    }
+    if (compact.size() != text.size()) {
+        reading.fault = BoxTextFault::Blanks;
+        return reading;
+    }
+    const bool leadingZero = number.integerDigits.empty() ||
+                             number.integerDigits.find_first_not_of('0') == std::string_view::npos;
+    if (decimalComma && number.hasPoint && number.fractionDigits.size() == 3 &&
+        number.exponent.empty() && !leadingZero) {
+        reading.fault = BoxTextFault::GroupingPoint;
+    }
+    return reading;
+}
+
+namespace {
+
 constexpr int kSignificantDigits = 15;
 
 // Plain decimal from 0.00001 up to 15 integer digits. Above, a plain form would need zeros that

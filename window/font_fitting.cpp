@@ -1,10 +1,13 @@
 #include "font_fitting.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -186,4 +189,49 @@ QFont fontForText(const QLabel& label, const QFont& full, const QString& text, b
         return full;
     }
     return fontFittingLabels(full, {{&label, {text}, selectable}});
+}
+
+namespace {
+
+// The font configuration's caches with the times they last changed: installing, removing or
+// updating a font package rebuilds the system's cache (fc-cache), and fonts of the user's own
+// the user's. Walking the font folders themselves costs milliseconds.
+QString fontFilesStamp() {
+    QStringList stamps{QString::fromLocal8Bit(qgetenv("FONTCONFIG_FILE"))};
+    for (const QString& cache :
+         {QStringLiteral("/var/cache/fontconfig"),
+          QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+              QStringLiteral("/fontconfig")}) {
+        const QFileInfo folder(cache);
+        stamps.append(cache + QLatin1Char(' ') +
+                      (folder.isDir() ? QString::number(folder.lastModified().toMSecsSinceEpoch())
+                                      : QString()));
+    }
+    return stamps.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+QString fitFingerprint(const std::vector<FontUses>& fits) {
+    // Nothing here loads a font: a start that finds its sizes remembered loads only those.
+    QStringList parts{QFontDatabase::families().join(QLatin1Char('|')), fontFilesStamp()};
+    for (const FontUses& fit : fits) {
+        parts.append(fit.font.toString());
+        for (const LabelTexts& use : fit.uses) {
+            const QLabel& label = *use.label;
+            const QRectF room = textRoom(label);
+            parts.append(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                             .arg(room.x())
+                             .arg(room.y())
+                             .arg(room.width())
+                             .arg(room.height())
+                             .arg(label.logicalDpiY())
+                             .arg(label.devicePixelRatioF())
+                             .arg(static_cast<int>(label.alignment()))
+                             .arg(laidOutAsDocument(use) ? 1 : 0)
+                             .arg(label.lineWidth()));
+            parts.append(use.texts);
+        }
+    }
+    return parts.join(QLatin1Char('\n'));
 }

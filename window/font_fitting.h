@@ -43,6 +43,15 @@ struct LabelTexts {
 // whole in it; no smaller than a size that can still be read, where nothing larger fits.
 [[nodiscard]] QFont fontFittingLabels(QFont font, std::vector<LabelTexts> uses);
 
+// What fitting a font to its labels depends on, as text: the fonts installed and when the font
+// configuration's caches last changed, each font, each label's room, font DPI and scale, and its
+// texts. Equal fingerprints fit to equal sizes. Made without loading a font.
+struct FontUses {
+    QFont font;
+    std::vector<LabelTexts> uses;
+};
+[[nodiscard]] QString fitFingerprint(const std::vector<FontUses>& fits);
+
 // The largest font, up to full, in which label shows text whole, as a document too where it is
 // selectable. The common case, a text that fits in full, costs one width measurement; only a
 // longer text pays for the search.

@@ -1,8 +1,11 @@
 #include "formPersegi.h"
 
+#include "box_mark.h"
+#include "caution_strip.h"
 #include "conversions.h"
 #include "font_fitting.h"
 #include "readable_colours.h"
+#include "remembered_fit.h"
 #include "screen_placement.h"
 #include "selection_on_demand.h"
 #include "ui_formPersegi.h"
@@ -18,6 +21,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QWindow>
 
 #include <array>
@@ -94,6 +98,17 @@ QString zeroWidthOrStrengthNotice() {
     return formPersegi::tr("No result: b and fc must not be zero");
 }
 
+// b and fc, the values whose zero leaves no result: the first and the last box.
+constexpr std::array<std::size_t, 2> kWidthAndStrength{0, 6};
+static_assert(kExchangeOrder[kWidthAndStrength[0]].member == &SectionParameters::b &&
+              kExchangeOrder[kWidthAndStrength[1]].member == &SectionParameters::fc);
+
+// A box that reads as zero because its text is no number, named by its caption. An empty box is
+// zero as plainly as a 0 is, and left to the notice of a zero b or fc.
+QString notANumberNotice(const QLineEdit& box) {
+    return formPersegi::tr("No result: %1 is not a number").arg(box.accessibleName());
+}
+
 QString otherNoResultNotice() {
     return formPersegi::tr("No result for these values");
 }
@@ -118,6 +133,10 @@ QStringList conditionTexts(const Ui::formPersegi& ui) {
         {unreadFileNotice(), firstRunNotice(), zeroWidthOrStrengthNotice(), otherNoResultNotice()});
     for (const BoxBinding& binding : kBoxes) {
         texts.append(outOfRangeNotice(*(ui.*binding.box)));
+    }
+    for (const std::size_t value : kWidthAndStrength) {
+        const QLineEdit& box = *(ui.*kBoxes[value].box);
+        texts.append(notANumberNotice(box));
     }
     return texts;
 }
@@ -268,21 +287,38 @@ void formPersegi::fitFonts() {
     // Short moments in every separator and sign: the glyphs that reach highest and lowest. A
     // longer moment is fitted when it is shown.
     const QString separator = QLocale::system().decimalPoint();
-    momentFont = fontFittingLabels(
-        moment,
-        {{ui->Label8, {QStringLiteral("--.--"), QStringLiteral("-00") + separator + "00"}, true}});
-    ui->Label8->setFont(momentFont);
-
+    const std::vector<LabelTexts> moments{
+        {ui->Label8, {QStringLiteral("--.--"), QStringLiteral("-00") + separator + "00"}, true}};
     // Set on the window rather than on the captions alone, so that boxes and frame titles keep
     // the captions' size.
     std::vector<LabelTexts> captions;
     for (QLabel* Ui::formPersegi::*name : kCaptions) {
         captions.push_back({ui.get()->*name, {(ui.get()->*name)->text()}});
     }
-    setFont(fontFittingLabels(font(), captions));
+    const std::vector<LabelTexts> conditions{{ui->Label9, conditionTexts(*ui), true}};
 
-    ui->Label9->setFont(
-        fontFittingLabels(ui->Label9->font(), {{ui->Label9, conditionTexts(*ui), true}}));
+    const QString fingerprint =
+        fitFingerprint({{moment, moments}, {font(), captions}, {ui->Label9->font(), conditions}}) +
+        QLatin1Char('\n') + QApplication::style()->name() + QLatin1Char('\n') +
+        QString::fromLatin1(qVersion());
+    const std::optional<QList<qreal>> remembered = rememberedFit(fingerprint, 3);
+    const auto sized = [&](QFont font, std::size_t use, const std::vector<LabelTexts>& uses) {
+        if (!remembered) {
+            return fontFittingLabels(std::move(font), uses);
+        }
+        if (font.pointSizeF() != (*remembered)[static_cast<qsizetype>(use)]) {
+            font.setPointSizeF((*remembered)[static_cast<qsizetype>(use)]);
+        }
+        return font;
+    };
+    momentFont = sized(moment, 0, moments);
+    ui->Label8->setFont(momentFont);
+    setFont(sized(font(), 1, captions));
+    ui->Label9->setFont(sized(ui->Label9->font(), 2, conditions));
+    if (!remembered) {
+        rememberFit(fingerprint, {momentFont.pointSizeF(), font().pointSizeF(),
+                                  ui->Label9->font().pointSizeF()});
+    }
 }
 
 void formPersegi::makeResultsSelectable() {
@@ -292,6 +328,9 @@ void formPersegi::makeResultsSelectable() {
 }
 
 void formPersegi::bindBoxes() {
+    for (std::size_t i = 0; i < kBoxes.size(); ++i) {
+        marks[i] = new BoxMark(*(ui.get()->*kBoxes[i].box));
+    }
     for (const BoxBinding& binding : kBoxes) {
         connect(ui.get()->*binding.box, &QLineEdit::textChanged, this,
                 [this, &binding] { TextChange(binding); });
@@ -311,7 +350,26 @@ void formPersegi::paintEvent(QPaintEvent* event) {
         return;
     }
     QPainter painter(this);
-    drawing.render(&painter, kDrawingArea);
+    if (!drawingPainted) {
+        // Most windows paint their drawing once, at start.
+        drawingPainted = true;
+        drawing.render(&painter, kDrawingArea);
+        return;
+    }
+    // Painted again: the cautions or a notice went from over it, which may happen at every
+    // keystroke; from now on it is a picture, made once for each scale and back colour.
+    const qreal scale = devicePixelRatioF();
+    const QColor back = palette().color(QPalette::Window);
+    if (drawingPicture.isNull() || drawingPicture.devicePixelRatio() != scale ||
+        drawingPictureBack != back) {
+        drawingPicture = QPixmap((kDrawingArea.size() * scale).toSize());
+        drawingPicture.setDevicePixelRatio(scale);
+        drawingPicture.fill(back);
+        QPainter picture(&drawingPicture);
+        drawing.render(&picture, kDrawingArea);
+        drawingPictureBack = back;
+    }
+    painter.drawPixmap(kDrawingArea.topLeft(), drawingPicture);
 }
 
 bool formPersegi::event(QEvent* event) {
@@ -366,7 +424,9 @@ void formPersegi::TextChange(const BoxBinding& binding) {
         fillBehindChangingControls();
     }
     QLineEdit* const box = ui.get()->*binding.box;
-    const std::optional<double> value = parseNumber(box->text().toStdString());
+    BoxMark& mark = *marks[static_cast<std::size_t>(&binding - kBoxes.data())];
+    mark.follow(record.*binding.field);
+    const std::optional<double>& value = mark.reading().value;
     if (!value) {
         Hitung(outOfRangeNotice(*box));
         return;
@@ -383,13 +443,51 @@ void formPersegi::Hitung(const QString& notice) {
         const std::string separator = QLocale::system().decimalPoint().toStdString();
         showOnResultLabels(QString::fromStdString(formatMoment(result->Mn, separator)),
                            fromView(conditionText(result->condition)));
-        noteSave(saveData(record));
     } else if (notice.isEmpty()) {
-        showOnResultLabels({}, noResultNotice(noResultReason(record, analysis.working)));
+        const NoResultReason reason = noResultReason(record, analysis.working);
+        const std::optional<QString> unread =
+            reason.cause == NoResultReason::Cause::WidthOrStrengthZero ? unreadZeroNotice()
+                                                                       : std::nullopt;
+        showOnResultLabels({}, unread.value_or(noResultNotice(reason)));
     } else {
         showOnResultLabels({}, notice);
     }
+    showCautions(analysis);
+    if (result) {
+        noteSave(saveData(record));
+    }
     emit recalculated(analysis, notice);
+}
+
+std::optional<QString> formPersegi::unreadZeroNotice() const {
+    for (const std::size_t value : kWidthAndStrength) {
+        const BoxTextReading& reading = marks[value]->reading();
+        const QLineEdit& box = *(ui.get()->*kBoxes[value].box);
+        if (reading.value == 0.0 && reading.fault != BoxTextFault::None &&
+            reading.fault != BoxTextFault::Empty) {
+            return notANumberNotice(box);
+        }
+    }
+    return std::nullopt;
+}
+
+void formPersegi::showCautions(const SectionAnalysis& analysis) {
+    // The cautions tell of the result on show: with a notice or no result in its place, none.
+    if (analysis.result && analysis.check) {
+        addCautions(analysis.section, analysis.result, *analysis.check, std::nullopt, cautionList);
+    } else {
+        cautionList.clear();
+    }
+    if (cautionList.empty() && cautions == nullptr) {
+        return;
+    }
+    if (cautions == nullptr) {
+        cautions = new CautionStrip(this, kNoticeArea);
+    }
+    cautions->follow(cautionList, analysis);
+    if (notice != nullptr) {
+        notice->setArea(cautions->roomAbove());
+    }
 }
 
 // moment empty: no result.
@@ -428,7 +526,7 @@ void formPersegi::noteSave(const std::optional<StorageError>& problem) {
 
 void formPersegi::tellUser(const Message& message) {
     if (notice == nullptr) {
-        notice = new WindowNotice(this, kNoticeArea);
+        notice = new WindowNotice(this, cautions != nullptr ? cautions->roomAbove() : kNoticeArea);
     }
     if (!DescriptorReserve::descriptorLeft()) {
         // Drawing and fonts need a descriptor of their own to show the notice.

@@ -29,12 +29,26 @@ void WindowNotice::tell(const QString& message, const QString& consequence) {
     text_->setText(consequence.isEmpty() ? message
                                          : message + QStringLiteral("\n\n") + consequence);
     text_->setAccessibleName(text_->text());
-    const int height = std::min(layout()->totalHeightForWidth(area_.width()), area_.height());
-    setGeometry(area_.x(), area_.bottom() + 1 - height, area_.width(), height);
+    place();
     show();
     raise();
     QAccessibleEvent alert(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
+}
+
+void WindowNotice::setArea(const QRect& area) {
+    if (area == area_) {
+        return;
+    }
+    area_ = area;
+    if (!isHidden()) {
+        place();
+    }
+}
+
+void WindowNotice::place() {
+    const int height = std::min(layout()->totalHeightForWidth(area_.width()), area_.height());
+    setGeometry(area_.x(), area_.bottom() + 1 - height, area_.width(), height);
 }
 
 QString WindowNotice::text() const {

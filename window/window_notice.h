@@ -15,9 +15,13 @@ public:
     WindowNotice(QWidget* window, const QRect& area);
 
     void tell(const QString& message, const QString& consequence);
+    // A new area, as the cautions below take more or less of the room; a notice on show moves.
+    void setArea(const QRect& area);
     [[nodiscard]] QString text() const;
 
 private:
+    void place();
+
     QRect area_;
     QLabel* text_;
 };

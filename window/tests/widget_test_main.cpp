@@ -1,7 +1,8 @@
 // The main of the window's offscreen tests: a QApplication must exist before any widget.
 
+#include "private_folders.h"
+
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,9 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    // The working window keeps the demand Mu in the user's settings: here in a folder of the
-    // run's own, never the user's.
-    const QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
+    // The working window keeps the demand Mu in the user's settings, and the window its fitted
+    // font sizes in the user's cache.
+    usePrivateUserFolders();
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

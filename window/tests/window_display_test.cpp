@@ -4,6 +4,7 @@
 
 #include "file_pin.h"
 #include "formPersegi.h"
+#include "private_folders.h"
 #include "scratch_directory.h"
 #include "section_records.h"
 #include "working_window.h"
@@ -268,6 +269,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    usePrivateUserFolders();
     QApplication application(argc, argv);
     // Drawing spreads large images over the global thread pool, and each new thread of it
     // needs a descriptor for its event loop, which the toolkit treats as fatal when it lacks

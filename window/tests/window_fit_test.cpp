@@ -6,6 +6,7 @@
 
 #include "font_fitting.h"
 #include "formPersegi.h"
+#include "private_folders.h"
 #include "scratch_directory.h"
 #include "screen_placement.h"
 #include "section.h"
@@ -342,6 +343,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
         qputenv("QT_FONT_DPI", setting());
     }
+    usePrivateUserFolders();
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

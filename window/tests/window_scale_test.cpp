@@ -4,6 +4,7 @@
 
 #include "formPersegi.h"
 #include "frames_behind.h"
+#include "private_folders.h"
 #include "scratch_directory.h"
 #include "section_records.h"
 
@@ -68,6 +69,7 @@ TEST(ScaleTest, TheFramesPicturesFollowTheWindowToAScreenOfAnotherScale) {
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" RCBEAM_TWO_SCREENS);
+    usePrivateUserFolders();
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -8,8 +8,10 @@
 #include "section_records.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -19,6 +21,8 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -225,7 +229,9 @@ TEST_F(WindowTest, EveryConditionAndNoticeFitsWholeInTheResultFrame) {
                             "d (mm): value out of range",
                             "As (mm2): value out of range",
                             "fy (MPa): value out of range",
-                            "fc (MPa): value out of range"};
+                            "fc (MPa): value out of range",
+                            "No result: b (mm) is not a number",
+                            "No result: fc (MPa) is not a number"};
     const QRect room = condition->contentsRect();
     const int flags =
         static_cast<int>(condition->alignment()) | (condition->wordWrap() ? Qt::TextWordWrap : 0);
@@ -390,7 +396,11 @@ INSTANTIATE_TEST_SUITE_P(
         BoxText{"TrailingLettersEndTheNumber", 1, "12abc", "181", "91",
                 text(Condition::OverReinforced), "12,50,1000,450,2000\r\n400,25\r\n"},
         BoxText{"ZeroWidth", 1, "0", nullptr, nullptr, kZeroDivisor, nullptr},
-        BoxText{"LettersReadAsZero", 1, "abc", nullptr, nullptr, kZeroDivisor, nullptr},
+        BoxText{"LettersReadAsZero", 1, "abc", nullptr, nullptr,
+                "No result: b (mm) is not a number", nullptr},
+        BoxText{"ConcreteStrengthOfLettersReadAsZero", 7, "-x", nullptr, nullptr,
+                "No result: fc (MPa) is not a number", nullptr},
+        BoxText{"EmptyWidthIsAZeroWidth", 1, "", nullptr, nullptr, kZeroDivisor, nullptr},
         BoxText{"ZeroConcreteStrength", 7, "0", nullptr, nullptr, kZeroDivisor, nullptr},
         BoxText{"NegativeConcreteStrength", 7, "-5", nullptr, nullptr, kNoResult, nullptr},
         BoxText{"SteelStrengthMinus600", 6, "-600", nullptr, nullptr, kNoResult, nullptr},
@@ -432,6 +442,250 @@ TEST_F(WindowTest, AHundredThousandCharacterPasteIsReadWhole) {
     QTest::keyClick(width, Qt::Key_End);
     QTest::keyClick(width, '1');
     EXPECT_EQ(savedFile(), "3001,50,1000,450,2000\r\n400,25\r\n");
+}
+
+// ---- What the window tells ------------------------------------------------------------------
+
+// The mark at a box's trailing end: an action of the box, shown while the text is not read whole.
+QAction* shownMark(QLineEdit* box) {
+    for (QAction* action : box->actions()) {
+        if (action->isVisible()) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+struct MarkCase {
+    const char* name;
+    const char* text;
+    const char* told; // nullptr: no mark
+};
+
+void PrintTo(const MarkCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class BoxMarkTest : public WindowTest, public ::testing::WithParamInterface<MarkCase> {};
+
+// Typed into the b box of the example: the mark and what its tooltip and the box's accessible
+// description say, then gone once the text is a plain number again. The box keeps its place,
+// size and colours, and the focus walks the boxes alone.
+TEST_P(BoxMarkTest, MarksTheBoxWhileItsTextIsNotReadWhole) {
+    const MarkCase& row = GetParam();
+    start(kExampleFile);
+    QLineEdit* width = box(1);
+    QTest::keyClick(width, Qt::Key_End); // the first edit lays the frame's picture under the box
+    QTest::keyClick(width, Qt::Key_Backspace);
+    QTest::keyClick(width, '0');
+    const QRect place = width->geometry();
+    const QPalette colours = width->palette();
+    width->setText(QString::fromLatin1(row.text));
+    QAction* const mark = shownMark(width);
+    if (row.told == nullptr) {
+        EXPECT_EQ(mark, nullptr);
+        EXPECT_EQ(width->toolTip(), QString());
+        EXPECT_EQ(width->accessibleDescription(), QString());
+    } else {
+        ASSERT_NE(mark, nullptr);
+        EXPECT_FALSE(mark->icon().isNull());
+        EXPECT_EQ(width->toolTip(), QString::fromUtf8(row.told));
+        EXPECT_EQ(width->accessibleDescription(), QString::fromUtf8(row.told));
+        // A screen reader finds what the tooltip says as the box's description and as the name
+        // of the mark's button, which takes no focus.
+        QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(width);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+        EXPECT_EQ(accessible->text(QAccessible::Description), QString::fromUtf8(row.told));
+        const QList<QWidget*> buttons = width->findChildren<QWidget*>();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(buttons.front()->focusPolicy(), Qt::NoFocus);
+        QAccessibleInterface* const button = QAccessible::queryAccessibleInterface(buttons.front());
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Name), QString::fromUtf8(row.told));
+    }
+    EXPECT_EQ(width->geometry(), place);
+    EXPECT_EQ(width->palette(), colours);
+
+    width->setText(QStringLiteral("300"));
+    EXPECT_EQ(shownMark(width), nullptr) << "a plain number again";
+    QApplication::processEvents(); // the button goes later
+    EXPECT_EQ(width->findChildren<QWidget*>(), QList<QWidget*>()) << "nothing nameless is left";
+    EXPECT_EQ(width->toolTip(), QString());
+    EXPECT_EQ(width->accessibleDescription(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BoxMarkTest,
+    ::testing::Values(
+        MarkCase{"WholeNumber", "300", nullptr}, MarkCase{"Decimal", "-2.5E+2", nullptr},
+        MarkCase{"DecimalComma", "27,5",
+                 "Read as 27: the text after \"27\" is not part of the number. Use a point as the "
+                 "decimal separator."},
+        MarkCase{"ThousandsComma", "1,500",
+                 "Read as 1: the text after \"1\" is not part of the number. Type the number "
+                 "without thousands separators."},
+        MarkCase{"Letters", "abc", "Read as 0: \"abc\" is not a number."},
+        MarkCase{"TrailingLetters", "12abc",
+                 "Read as 12: the text after \"12\" is not part of the number."},
+        MarkCase{"Emptied", "", "Read as 0: the box is empty."},
+        MarkCase{"Blanks", "3 00", "Read as 300: the blanks are left out."},
+        MarkCase{"Hexadecimal", "&H7D0", "Read as 2000: \"&H7D0\" is a hexadecimal number."},
+        MarkCase{"Octal", "&O17", "Read as 15: \"&O17\" is an octal number."},
+        MarkCase{"OutOfRange", "1E400",
+                 "Not read: \"1E400\" is beyond the range of a number; the value stays 300."},
+        MarkCase{"PointBeforeThreeDigitsUnderAPoint", "2.000", nullptr}),
+    [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
+
+// A first start, with no file: the boxes are empty, and nothing marks them until they have held
+// text.
+TEST_F(WindowTest, AnEmptyBoxIsMarkedOnlyOnceItHasHeldText) {
+    start();
+    for (int number = 1; number <= 7; ++number) {
+        EXPECT_EQ(shownMark(box(number)), nullptr) << number;
+    }
+    QTest::keyClick(box(1), '3');
+    EXPECT_EQ(shownMark(box(1)), nullptr);
+    QTest::keyClick(box(1), Qt::Key_Backspace);
+    EXPECT_NE(shownMark(box(1)), nullptr);
+    EXPECT_EQ(shownMark(box(2)), nullptr);
+}
+
+// The strip of cautions, where one shows.
+const QLabel* cautionStrip(const formPersegi& window) {
+    const auto* strip = window.findChild<QLabel*>(QStringLiteral("cautions"));
+    return strip != nullptr && strip->isVisible() ? strip : nullptr;
+}
+
+std::optional<QString> shownCautions(const formPersegi& window) {
+    const QLabel* strip = cautionStrip(window);
+    return strip != nullptr ? std::optional(strip->text()) : std::nullopt;
+}
+
+// Each kind of caution comes and goes with the values, at once, while the design's moment and
+// condition stay what they are; a screen reader gets the strip's text as a label's name.
+TEST_F(WindowTest, CautionsFollowTheValuesInAStripOverTheDrawing) {
+    start(kExampleFile);
+    EXPECT_EQ(shownCautions(*window), std::nullopt) << "none for the example";
+    const QString working = QStringLiteral(" Ctrl+R shows the working.");
+    struct Step {
+        int box;
+        const char* text;
+        QString cautions; // empty: none
+    };
+    const std::vector<Step> steps{
+        {2, "600",
+         "Caution: d' (600 mm) is not less than d (450 mm); this is not a real section." + working},
+        {2, "50", {}},
+        {5, "200",
+         "Caution: As (200 mm2) is below As,min = " + moment("472", "50") +
+             " mm2 (ACI 318-19 9.6.1.2)." + working},
+        {5, "2000", {}},
+        {1, "27",
+         "Caution: Mn is " + moment("4", "1") + " % above strain compatibility (" +
+             moment("199", "79") +
+             " kN-m).\nCaution: the section is compression-controlled (εt = " +
+             moment("0", "00133") + " ≤ εty = " + moment("0", "00200") +
+             ", ACI 318-19 Table 21.2.2); φ = " + moment("0", "65") + "." + working},
+        {1, "300", {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string("Text") + std::to_string(step.box) + " " + step.text);
+        box(step.box)->setText(QString::fromLatin1(step.text));
+        EXPECT_NE(shownMoment(), kNoMoment) << "the design's moment shows all the same";
+        EXPECT_EQ(shownCautions(*window),
+                  step.cautions.isEmpty() ? std::nullopt : std::optional(step.cautions));
+        if (const QLabel* strip = cautionStrip(*window)) {
+            QAccessibleInterface* const accessible =
+                QAccessible::queryAccessibleInterface(const_cast<QLabel*>(strip));
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+            EXPECT_EQ(accessible->text(QAccessible::Name), step.cautions);
+        }
+    }
+    EXPECT_EQ(shownMoment(), moment("327", "45"));
+    box(1)->setText(QStringLiteral("27"));
+    box(7)->setText(QStringLiteral("abc"));
+    EXPECT_EQ(shownCautions(*window), std::nullopt) << "no result, so nothing to caution";
+}
+
+// The strip stands over the drawing's lower part, grows upward with more cautions, takes no
+// focus and leaves the boxes, the result and the notice uncovered.
+TEST_F(WindowTest, TheCautionStripCoversNoControlAndTakesNoFocus) {
+    start(kExampleFile);
+    box(5)->setText(QStringLiteral("200"));
+    const QLabel* strip = cautionStrip(*window);
+    ASSERT_NE(strip, nullptr);
+    const QRect one = strip->geometry();
+    box(5)->setText(QStringLiteral("2000"));
+    box(1)->setText(QStringLiteral("27"));
+    const QRect several = strip->geometry();
+    EXPECT_EQ(several.bottom(), one.bottom());
+    EXPECT_LT(several.top(), one.top()) << "grows upward";
+    EXPECT_GE(strip->text().count(QLatin1Char('\n')), 1);
+    EXPECT_EQ(strip->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(QRect(0, 0, 236, 328).contains(several)) << "over the drawing";
+    for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
+        EXPECT_FALSE(several.intersects(frame->geometry())) << frame->objectName().toStdString();
+    }
+    // Every line of the strip shows whole.
+    const QRect room = strip->contentsRect().adjusted(strip->margin(), strip->margin(),
+                                                      -strip->margin(), -strip->margin());
+    const QRect needed = QFontMetrics(strip->font())
+                             .boundingRect(room, Qt::AlignLeft | Qt::TextWordWrap, strip->text());
+    EXPECT_TRUE(room.contains(needed));
+
+    // A message stands above the cautions, both whole.
+    std::filesystem::remove("default.txt");
+    std::filesystem::create_directory("default.txt");
+    box(1)->setText(QStringLiteral("27.0"));
+    ASSERT_TRUE(notice().has_value());
+    const auto* told = window->findChild<QWidget*>(QStringLiteral("notice"));
+    strip = cautionStrip(*window);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(told->geometry().intersects(strip->geometry()));
+    EXPECT_LT(told->geometry().bottom(), strip->geometry().top());
+    EXPECT_GE(told->geometry().top(), 0);
+}
+
+// The fitted sizes are remembered for the set-up they were fitted in and taken as found by the
+// next start in it; a start in another set-up fits anew.
+TEST_F(WindowTest, FittedFontSizesAreRememberedForTheSameSetUpOnly) {
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                         QStringLiteral("/rcbeam/fitted-fonts.ini");
+    QFile::remove(file);
+    const auto sizes = [this] {
+        return QList<qreal>{control<QLabel>(QStringLiteral("Label8"))->font().pointSizeF(),
+                            window->font().pointSizeF(),
+                            control<QLabel>(QStringLiteral("Label9"))->font().pointSizeF()};
+    };
+    const auto stored = [&file] {
+        QList<qreal> read;
+        for (const QString& size :
+             QSettings(file, QSettings::IniFormat).value("sizes").toStringList()) {
+            read.append(size.toDouble());
+        }
+        return read;
+    };
+    start(kExampleFile);
+    const QList<qreal> fitted = sizes();
+    EXPECT_EQ(stored(), fitted);
+
+    // Remembered sizes are taken as they stand, unproven.
+    QSettings(file, QSettings::IniFormat).setValue("sizes", QStringList{"7", "7.5", "6.25"});
+    start(kExampleFile);
+    EXPECT_EQ(sizes(), (QList<qreal>{7, 7.5, 6.25}));
+
+    // Those of another set-up, or none that can be read, are fitted anew.
+    for (const QVariant& fingerprint : {QVariant("another set-up"), QVariant()}) {
+        QSettings(file, QSettings::IniFormat).setValue("fingerprint", fingerprint);
+        start(kExampleFile);
+        EXPECT_EQ(sizes(), fitted);
+        EXPECT_EQ(stored(), fitted);
+    }
+    QSettings(file, QSettings::IniFormat).setValue("sizes", QStringList{"7", "x", "6.25"});
+    start(kExampleFile);
+    EXPECT_EQ(sizes(), fitted);
 }
 
 // What a screen reader is given: the label's accessible name, through the toolkit's interface.
