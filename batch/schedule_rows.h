@@ -39,10 +39,10 @@ public:
         // Optional: once the rows go straight through, each line of CSV that the reader offers
         // unsplit (ScheduleReader::setLineSink), which may be a row of empty cells; true where it
         // is taken, and then row is not called for it.
-        std::function<bool(std::string_view line)> line;
+        std::function<bool(std::string_view line)> line = nullptr;
         // Optional: the input has no more for now, or its reading failed: the rows handed on so
         // far should reach the output.
-        std::function<void()> caughtUp;
+        std::function<void()> caughtUp = nullptr;
     };
 
     // Reads by options' delimiter and marks where given; options.plainOutput goes into the
