@@ -200,6 +200,7 @@ TEST(SchedulePackage, ReadsTheScheduleAsTheBatchModeDoes) {
         {kExports + "/cp1252.csv", {}, 1},
         {kExports + "/title-rows.csv", {}, 1},
         {kExports + "/formulas.csv", {}, 0},
+        {kExamples + "/schedule-results.csv", {}, 1}, // an earlier run's results fed back
         {kWorkbookExports + "/plain.xlsx", {}, 1},
         {kWorkbookExports + "/thou.xlsx", {"--worksheet", "Schedule"}, 1},
         {kWorkbookExports + "/title.ods", {}, 1},
