@@ -127,6 +127,28 @@ struct DialectOptions {
     }
 };
 
+// How the schedule is to be read, the same for the batch mode and a package: its dialect, and for
+// a workbook its worksheet; or why the command line is not understood.
+std::variant<ScheduleReading, QString> scheduleReadingOf(const QCommandLineParser& parser,
+                                                         const DialectOptions& dialect,
+                                                         const QCommandLineOption& worksheet,
+                                                         const std::string& schedule) {
+    ScheduleReading reading;
+    if (const auto error = dialect.readInto(parser, reading.options)) {
+        return *error;
+    }
+    reading.worksheet = parser.value(worksheet).toStdString();
+    const bool workbook = schedule != "-" && workbookFormatOf(schedule).has_value();
+    if (parser.isSet(worksheet) && !workbook) {
+        return QStringLiteral("Option 'worksheet' needs a workbook, a schedule file whose name "
+                              "ends in .xlsx or .ods.");
+    }
+    if (workbook && reading.options.delimiter != 0) {
+        return QStringLiteral("Option 'delimiter' is for CSV; a workbook's cells need none.");
+    }
+    return reading;
+}
+
 // A menu launch starts in the home directory; --desktop keeps its default.txt out of there.
 std::optional<std::string> enterDesktopDirectory() {
     const std::string path = desktopSectionDirectory(
@@ -164,13 +186,13 @@ int sheetMode(int argc, char* argv[], const QString& path, std::optional<double>
 }
 
 // The package's sheets need fonts but no screen, as the sheet's.
-int packageMode(int argc, char* argv[], const std::string& schedule, const QString& pdf,
-                const TitleBlock& title) {
+int packageMode(int argc, char* argv[], const std::string& schedule, const ScheduleReading& reading,
+                const QString& pdf, const TitleBlock& title) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     const QGuiApplication application(argc, argv);
-    return writeSchedulePackage(schedule, pdf, title);
+    return writeSchedulePackage(schedule, reading, pdf, title);
 }
 
 // The title block from its options, in the order project, member, designed by, checked by,
@@ -182,7 +204,8 @@ TitleBlock titleOf(const QCommandLineParser& parser,
 }
 
 // What a package cannot take: the schedule from standard input, which it reads twice, an empty
-// name, and the options of one sheet or of the CSV.
+// name, and the options of one sheet or of the CSV it does not write. The options of how the
+// schedule is read it takes as the batch mode does.
 std::optional<QString> packageUsageProblem(const QCommandLineParser& parser,
                                            std::initializer_list<const QCommandLineOption*> others,
                                            const QCommandLineOption& batch,
@@ -233,7 +256,9 @@ int main(int argc, char* argv[]) {
                        "when written, 1 when the section gives no result (the sheet says why), 2 "
                        "when default.txt cannot be read or the PDF cannot be written. With "
                        "--batch: the schedule's calculation package, a summary and every row's "
-                       "sheet with a bookmark each, and the batch mode's exit status."),
+                       "sheet with a bookmark each, and the batch mode's exit status; the schedule "
+                       "is read as --batch reads it, by --worksheet, --delimiter and the decimal "
+                       "options."),
         QStringLiteral("FILE.pdf"));
     parser.addOption(sheet);
     const QCommandLineOption mu(
@@ -360,33 +385,30 @@ int main(int argc, char* argv[]) {
             .value_or(QFile::encodeName(parser.value(batch)).toStdString());
     };
     if (package) {
-        if (const std::optional<QString> problem =
-                packageUsageProblem(parser, {&mu, &member, &working, &check}, batch, sheet)) {
+        if (const std::optional<QString> problem = packageUsageProblem(
+                parser, {&mu, &member, &working, &check, &output}, batch, sheet)) {
             return usageError(*problem);
         }
-        return packageMode(argc, argv, scheduleFile(), parser.value(sheet),
-                           titleOf(parser, titleOptions));
+        const std::string schedule = scheduleFile();
+        auto reading = scheduleReadingOf(parser, dialect, worksheet, schedule);
+        if (const auto* problem = std::get_if<QString>(&reading)) {
+            return usageError(*problem);
+        }
+        return packageMode(argc, argv, schedule, std::get<ScheduleReading>(reading),
+                           parser.value(sheet), titleOf(parser, titleOptions));
     }
     if (parser.isSet(batch)) {
-        BatchOptions options;
+        const std::string schedule = scheduleFile();
+        auto reading = scheduleReadingOf(parser, dialect, worksheet, schedule);
+        if (const auto* problem = std::get_if<QString>(&reading)) {
+            return usageError(*problem);
+        }
+        BatchOptions options = std::get<ScheduleReading>(reading).options;
         options.working = parser.isSet(working);
         options.check = parser.isSet(check);
-        if (const auto error = dialect.readInto(parser, options)) {
-            return usageError(*error);
-        }
-        const std::string schedule = scheduleFile();
         BatchFiles files;
-        files.worksheet = parser.value(worksheet).toStdString();
+        files.worksheet = std::get<ScheduleReading>(reading).worksheet;
         files.output = QFile::encodeName(parser.value(output)).toStdString();
-        const bool workbook = schedule != "-" && workbookFormatOf(schedule).has_value();
-        if (parser.isSet(worksheet) && !workbook) {
-            return usageError(QStringLiteral("Option 'worksheet' needs a workbook, a schedule "
-                                             "file whose name ends in .xlsx or .ods."));
-        }
-        if (workbook && options.delimiter != 0) {
-            return usageError(QStringLiteral("Option 'delimiter' is for CSV; a workbook's cells "
-                                             "need none."));
-        }
         if (parser.isSet(output) && files.output.empty()) {
             return usageError(QStringLiteral("The name given to option 'output' is empty."));
         }

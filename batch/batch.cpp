@@ -48,9 +48,6 @@ std::string summaryOf(const BatchOutcome& outcome) {
     return summary + "; the note column says why.";
 }
 
-// How long an input that waits may pause before the rows held back are made.
-constexpr int kIdleMilliseconds = 200;
-
 void complain(const std::string& line) {
     std::fprintf(stderr, "rcbeam: %s\n", line.c_str());
 }
@@ -135,30 +132,6 @@ private:
     std::unique_ptr<ResultWorkbook> workbook_;
 };
 
-// Reads the CSV schedule from its source into the run; the system's reason where reading failed.
-std::optional<std::string> readCsv(batch_platform::ScheduleSource& source, ScheduleRun& run) {
-    std::vector<char> buffer(kOutputChunk);
-    for (;;) {
-        // Rows reach the output as they are made where the input comes slowly; the rows held
-        // back to settle the decimal mark wait a moment longer, so that a file through a pipe
-        // settles as the file itself does.
-        if (!source.readable(0)) {
-            run.inputWaits(false);
-            if (!source.readable(kIdleMilliseconds)) {
-                run.inputWaits(true);
-            }
-        }
-        const auto read = source.read(buffer.data(), buffer.size());
-        if (const auto* reason = std::get_if<std::string>(&read)) {
-            return *reason;
-        }
-        const std::size_t count = std::get<std::size_t>(read);
-        if (count == 0 || !run.feed(std::string_view(buffer.data(), count))) {
-            return std::nullopt;
-        }
-    }
-}
-
 } // namespace
 
 int batchMode(const std::string& file, const BatchOptions& options, const BatchFiles& files) {
@@ -190,16 +163,7 @@ int batchMode(const std::string& file, const BatchOptions& options, const BatchF
         format.has_value() || workbookFormatOf(files.output) == WorkbookFormat::Xlsx;
     ScheduleRun run(sourceName, runOptions,
                     [&results](std::string_view bytes) { return results.write(bytes); });
-    std::optional<std::string> readFailure;
-    if (format) {
-        readFailure =
-            readWorksheet(file, *format, files.worksheet,
-                          {[&run](const ScheduleRecord& row) { return run.feedRecord(row); },
-                           [&run] { return run.keptFields(); }});
-    } else {
-        readFailure = readCsv(source, run);
-    }
-    BatchOutcome outcome = run.finish(readFailure);
+    BatchOutcome outcome = run.finish(readScheduleInto(source, file, files.worksheet, run.rows()));
     for (const std::string& notice : outcome.notices) {
         complain(notice);
     }

@@ -56,12 +56,6 @@ struct HeaderReading {
 };
 [[nodiscard]] HeaderReading readHeader(const ScheduleRecord& header, char delimiter = ',');
 
-// The layout alone, as readHeader gives it.
-[[nodiscard]] inline std::variant<ScheduleLayout, std::string>
-layoutOfHeader(const ScheduleRecord& header) {
-    return readHeader(header).layout;
-}
-
 // Whether every field of the row is empty or blank: a spreadsheet writes such rows where
 // formulas give empty text, and they count as blank lines.
 [[nodiscard]] bool holdsOnlyBlanks(const ScheduleRecord& row);

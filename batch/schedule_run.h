@@ -1,14 +1,13 @@
 #pragma once
 
-#include "input_encoding.h"
 #include "output_columns.h"
 #include "row_batches.h"
 #include "row_outcome.h"
 #include "schedule_layout.h"
 #include "schedule_reader.h"
+#include "schedule_rows.h"
 
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,10 +24,6 @@ inline constexpr int kNothingProcessed = 2;
 
 // Output is handed on in pieces of about this size.
 inline constexpr std::size_t kOutputChunk = std::size_t{64} << 10;
-
-// The most of a schedule held back to settle its dialect: its text before the header is found,
-// and its first rows while their values leave the decimal mark open.
-inline constexpr std::size_t kDialectHoldLimit = std::size_t{1} << 20;
 
 // How a run over a schedule ended.
 struct BatchOutcome {
@@ -49,9 +44,8 @@ struct BatchOutcome {
 // worker threads while it is read on; the output is the same byte for byte, and write is called
 // on the thread that feeds the run.
 //
-// The schedule is read as spreadsheets write it: its encoding, its delimiter and its header row
-// are found from its first lines, and its decimal mark from its first rows, which are held back
-// (up to kDialectHoldLimit) until a value settles it; the output is written in the same dialect.
+// The schedule is read as ScheduleRows reads it, as spreadsheets write it; the output is written
+// in the dialect read.
 class ScheduleRun {
 public:
     using Write = std::function<std::optional<std::string>(std::string_view bytes)>;
@@ -77,56 +71,30 @@ public:
     [[nodiscard]] BatchOutcome finish(const std::optional<std::string>& readFailure = {});
     // What the run holds besides its fixed buffers, for the fuzzer's check that it stays small.
     std::size_t heldBytes() const;
+    // The reader of the run's rows, which readScheduleInto may feed in place of the run; the
+    // run is finished all the same by finish.
+    ScheduleRows& rows() { return rows_; }
 
 private:
-    // A reader of the first lines under one of the delimiters, which tells where the header is.
-    struct DelimiterTrial {
-        char delimiter;
-        std::unique_ptr<ScheduleReader> reader;
-        std::size_t rows = 0; // read so far, up to kHeaderSearchRows
-        std::optional<std::size_t> headerRow;
-        std::size_t mostValuesNamed = 0;
-    };
-    struct HeldRow {
-        std::string text;
-        ScheduleRecord row;
-    };
-
-    void onText(std::string_view text);
-    void tryDelimiters(bool atEnd);
-    void startReading(char delimiter);
-    void onRecord(const ScheduleRecord& record);
-    void onHeaderCandidate(const ScheduleRecord& record);
-    void onHeader(const ScheduleRecord& header, ScheduleLayout layout);
-    void holdRow(const ScheduleRecord& row);
-    void releaseHeldRows();
+    void onHeader(const ScheduleRecord& header, const ScheduleLayout& layout);
     void onRow(const ScheduleRecord& row);
+    bool onLine(std::string_view line);
     void onRowsWritten(std::string_view out, const RowTally& tally);
     void finishRows();
     void flushIfFull();
     void flush();
     void fail(std::string failure);
+    [[nodiscard]] bool failed() const { return rows_.failure().has_value(); }
 
-    std::string sourceName_;
     BatchOptions options_;
     std::vector<OutputColumn> columns_; // from the header on
     BatchThreads threads_;
     Write write_;
-    ScheduleReader reader_;
-    InputDecoder decoder_;
-    std::vector<DelimiterTrial> trials_; // until the delimiter is known
-    bool delimiterKnown_ = false;
-    std::string textBeforeDelimiter_;
-    std::size_t rowsAboveHeader_ = 0;
-    std::size_t bestValuesNamed_ = 0;
-    std::optional<std::string> bestHeaderFailure_;
-    bool unitsRowNext_ = false;
-    bool settling_ = false; // rows are held back until a value settles the decimal mark
-    std::deque<HeldRow> held_;
-    std::size_t heldBytes_ = 0;
-    std::optional<ScheduleLayout> layout_;
+    const ScheduleLayout* layout_ = nullptr; // the rows', from the header on
     RowOutcome outcome_;
     std::string out_;
     BatchOutcome result_;
+    // The layout lives in the rows' reader: the batches' threads, which read it, end first.
+    ScheduleRows rows_;
     std::unique_ptr<RowBatches> batches_; // from the header on
 };

@@ -9,6 +9,7 @@
 #include "row_outcome.h"
 #include "schedule_layout.h"
 #include "schedule_reader.h"
+#include "schedule_rows.h"
 #include "schedule_run.h"
 #include "sheet_page.h"
 
@@ -63,6 +64,10 @@ PassedOn passedOnOf(const ScheduleRecord& header, const ScheduleLayout& layout) 
     if (layout.demandColumn) {
         taken[*layout.demandColumn] = true;
     }
+    // An earlier run's results, which the package makes afresh.
+    for (std::size_t column = 0; column < layout.dropped.size(); ++column) {
+        taken[column] = taken[column] || layout.dropped[column];
+    }
     for (std::size_t column = 0; column < header.keptCount(); ++column) {
         if (!taken[column] && !passed.member && isMemberColumn(header.field(column))) {
             passed.member = column;
@@ -83,58 +88,40 @@ std::string cellOf(const ScheduleRecord& row, std::size_t column) {
     return column < row.keptCount() ? std::string(withoutBlanks(row.field(column))) : std::string();
 }
 
+void complain(const std::string& line) {
+    std::fprintf(stderr, "rcbeam: %s\n", line.c_str());
+}
+
 // One pass over the schedule: the header's layout, then each data row with its outcome.
 struct ScheduleVisit {
     std::function<void(const ScheduleRecord& header, const ScheduleLayout& layout)> header;
     std::function<void(const ScheduleRecord& row, const RowOutcome& outcome)> row;
 };
 
-std::optional<std::string> readSchedule(const std::string& file, const ScheduleVisit& visit) {
+// Reads the schedule as the batch mode does, its dialect, its worksheet and its rows, so that a
+// package shows every value as the batch's CSV gives it. What the reading did (rows skipped, the
+// encoding read, columns dropped) goes to standard error where told, once for both passes.
+std::optional<std::string> readSchedule(const std::string& file, const ScheduleReading& reading,
+                                        const ScheduleVisit& visit, bool tellNotices) {
     auto opened = batch_platform::ScheduleSource::open(file);
     if (const auto* reason = std::get_if<std::string>(&opened)) {
         return "Cannot read " + file + ": " + *reason + ".";
     }
     auto& source = std::get<batch_platform::ScheduleSource>(opened);
-    std::optional<ScheduleLayout> layout;
-    std::optional<std::string> failure;
     RowOutcome outcome;
-    ScheduleReader* reading = nullptr;
-    ScheduleReader reader([&](const ScheduleRecord& record) {
-        if (failure) {
-            return;
+    ScheduleRows rows(file, reading.options,
+                      {.header = visit.header,
+                       .row = [&](const ScheduleRecord& row, const ScheduleLayout& layout) {
+                           outcomeOfRow(row, layout, outcome);
+                           visit.row(row, outcome);
+                       }});
+    rows.finish(readScheduleInto(source, file, reading.worksheet, rows));
+    if (tellNotices) {
+        for (const std::string& notice : rows.notices()) {
+            complain(notice);
         }
-        if (!layout) {
-            auto found = layoutOfHeader(record);
-            if (const auto* why = std::get_if<std::string>(&found)) {
-                failure = "Cannot read " + file + ": " + *why;
-                return;
-            }
-            layout = std::get<ScheduleLayout>(found);
-            reading->setKeptFields(layout->columnCount);
-            visit.header(record, *layout);
-            return;
-        }
-        outcomeOfRow(record, *layout, outcome);
-        visit.row(record, outcome);
-    });
-    reading = &reader;
-    std::vector<char> buffer(kOutputChunk);
-    while (!failure) {
-        const auto read = source.read(buffer.data(), buffer.size());
-        if (const auto* reason = std::get_if<std::string>(&read)) {
-            return "Cannot read " + file + ": " + *reason + ".";
-        }
-        const std::size_t count = std::get<std::size_t>(read);
-        if (count == 0) {
-            reader.finish();
-            break;
-        }
-        reader.feed(std::string_view(buffer.data(), count));
     }
-    if (!failure && !layout) {
-        failure = "Cannot read " + file + ": it holds no header row.";
-    }
-    return failure;
+    return rows.failure();
 }
 
 std::string withoutFullStop(std::string text) {
@@ -410,10 +397,6 @@ private:
     QFont heading_ = pageFont(13, true);
 };
 
-void complain(const std::string& line) {
-    std::fprintf(stderr, "rcbeam: %s\n", line.c_str());
-}
-
 // The package drawn into the draft, whole but for its outline; on failure the reason.
 struct Drawn {
     std::vector<OutlineEntry> outline;
@@ -421,7 +404,8 @@ struct Drawn {
     std::size_t rowsNeedingAttention = 0;
 };
 
-std::variant<Drawn, std::string> drawPackage(const std::string& schedule, std::FILE* draft,
+std::variant<Drawn, std::string> drawPackage(const std::string& schedule,
+                                             const ScheduleReading& reading, std::FILE* draft,
                                              const PackageSetting& given) {
     QFile file;
     if (!file.open(draft, QIODevice::ReadWrite, QFileDevice::DontCloseHandle)) {
@@ -437,18 +421,20 @@ std::variant<Drawn, std::string> drawPackage(const std::string& schedule, std::F
     const QSizeF content = contentSizeOf(writer);
 
     // The first reading counts the pages of every sheet.
-    const auto failure = readSchedule(
-        schedule, {[&](const ScheduleRecord& header, const ScheduleLayout& found) {
-                       layout = found;
-                       passed = passedOnOf(header, found);
-                       setting.memberColumn = passed.member;
-                   },
-                   [&](const ScheduleRecord& row, const RowOutcome& outcome) {
-                       rows.push_back(recordOf(row, outcome, passed, setting.separator));
-                       rows.back().pages = countSheetPages(
-                           sheetOfRow(row, *layout, outcome, rows.size(), setting), content);
-                       drawn.rowsNeedingAttention += needsAttention(outcome) ? 1 : 0;
-                   }});
+    const auto failure =
+        readSchedule(schedule, reading,
+                     {[&](const ScheduleRecord& header, const ScheduleLayout& found) {
+                          layout = found;
+                          passed = passedOnOf(header, found);
+                          setting.memberColumn = passed.member;
+                      },
+                      [&](const ScheduleRecord& row, const RowOutcome& outcome) {
+                          rows.push_back(recordOf(row, outcome, passed, setting.separator));
+                          rows.back().pages = countSheetPages(
+                              sheetOfRow(row, *layout, outcome, rows.size(), setting), content);
+                          drawn.rowsNeedingAttention += needsAttention(outcome) ? 1 : 0;
+                      }},
+                     true);
     if (failure) {
         return *failure;
     }
@@ -493,7 +479,7 @@ std::variant<Drawn, std::string> drawPackage(const std::string& schedule, std::F
     std::size_t row = 0;
     bool changed = false;
     const auto again = readSchedule(
-        schedule,
+        schedule, reading,
         {[&](const ScheduleRecord&, const ScheduleLayout& found) {
              changed = changed || found.columnCount != layout->columnCount;
          },
@@ -509,7 +495,8 @@ std::variant<Drawn, std::string> drawPackage(const std::string& schedule, std::F
                  sheet.title.member.empty() ? "Row " + std::to_string(row + 1) : sheet.title.member;
              drawn.outline.push_back({member, static_cast<std::size_t>(startPages[row] - 1)});
              ++row;
-         }});
+         }},
+        false);
     if (!pages.end()) {
         return std::string("the PDF could not be made");
     }
@@ -527,7 +514,8 @@ std::variant<Drawn, std::string> drawPackage(const std::string& schedule, std::F
 
 } // namespace
 
-int writeSchedulePackage(const std::string& schedule, const QString& pdf, const TitleBlock& title) {
+int writeSchedulePackage(const std::string& schedule, const ScheduleReading& reading,
+                         const QString& pdf, const TitleBlock& title) {
     const std::string target = pdf.toStdString();
     const auto notWritten = [&](std::string reason) {
         const StorageError error{StorageError::Kind::NotWritten,
@@ -553,7 +541,7 @@ int writeSchedulePackage(const std::string& schedule, const QString& pdf, const 
     setting.source = QFileInfo(QString::fromStdString(schedule)).absoluteFilePath().toStdString();
     setting.separator = QLocale::system().decimalPoint().toStdString();
 
-    auto drawing = drawPackage(schedule, draft.get(), setting);
+    auto drawing = drawPackage(schedule, reading, draft.get(), setting);
     if (const auto* reason = std::get_if<std::string>(&drawing)) {
         if (reason->starts_with("Cannot read ")) {
             complain(*reason);
