@@ -1,9 +1,10 @@
 # Sourced by ./run, ./test and ./package.
 
 # The Debian packages that building, packaging and testing the program need.
+# pkg-config finds libzip and libxlsxwriter for CMake.
 RCBEAM_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev
                        qt6-qpa-plugins fonts-dejavu-core libdragonbox-dev libqpdf-dev libzip-dev
-                       libxlsxwriter-dev)
+                       libxlsxwriter-dev pkg-config)
 # CPack's DEB generator needs `file` to find the executables and dpkg-shlibdeps (dpkg-dev) to
 # work out the package's dependencies.
 RCBEAM_PACKAGE_PACKAGES=("${RCBEAM_BUILD_PACKAGES[@]}" dpkg-dev file)
