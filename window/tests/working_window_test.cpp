@@ -378,6 +378,15 @@ TEST(SheetTextViewTest, ReplacesOnlyTheLinesThatDiffer) {
     EXPECT_EQ(view.text().split(QLatin1Char('\n')).mid(5),
               (QStringList{"a = 1", "b = 20", "x = 9", "y = 8", "c = 3", "d = 4"}));
 
+    // A line added near the start leaves the lines after it as they are, but for one that did
+    // change.
+    view.showSheet(sheetOfLines({"a = 1", "q = 5", "b = 20", "x = 9", "y = 8", "c = 3", "d = 44"}));
+    EXPECT_EQ(changedBlocks(), (std::vector<int>{6, 11}));
+    view.showSheet(sheetOfLines({"a = 1", "b = 2", "x = 9", "c = 3", "d = 44"}));
+    changedBlocks();
+    EXPECT_EQ(view.text().split(QLatin1Char('\n')).mid(5),
+              (QStringList{"a = 1", "b = 2", "x = 9", "c = 3", "d = 44"}));
+
     view.showSheet(sheetOfLines({"a = 1", "d = 4"}));
     changedBlocks();
     EXPECT_EQ(view.text().split(QLatin1Char('\n')).mid(5), (QStringList{"a = 1", "d = 4"}));
