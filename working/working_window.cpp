@@ -443,11 +443,13 @@ void SheetTextView::showSheet(const Sheet& sheet) {
             QTextCursor cursor(document.findBlockByNumber(static_cast<int>(run->oldStart + k)));
             write(cursor, rows[run->newStart + k]);
         }
-        // The block before the rest of the run: a paired one, or the row before the run, which
-        // the rows alike at the start always give.
-        QTextCursor cursor(
-            document.findBlockByNumber(static_cast<int>(run->oldStart + paired) - 1));
-        cursor.movePosition(QTextCursor::EndOfBlock);
+        // At the end of the block before the rest of the run: a paired one, or the row before
+        // the run, which the rows alike at the start always give. Placed by its position, as a
+        // move to the end of a block would lay the block out.
+        const QTextBlock before =
+            document.findBlockByNumber(static_cast<int>(run->oldStart + paired) - 1);
+        QTextCursor cursor(&document);
+        cursor.setPosition(before.position() + before.length() - 1);
         if (run->newEnd - run->newStart > paired) {
             for (std::size_t k = run->newStart + paired; k < run->newEnd; ++k) {
                 cursor.insertBlock();
@@ -464,7 +466,7 @@ void SheetTextView::showSheet(const Sheet& sheet) {
     // the end keep the number, and where it makes it longer, they are taken first.
     const int kept = static_cast<int>(rows.size()) - static_cast<int>(rows_.size());
     if (kept < 0) {
-        edit.movePosition(QTextCursor::End);
+        edit.setPosition(document.characterCount() - 1);
         for (int i = 0; i < -kept; ++i) {
             edit.insertBlock(QTextBlockFormat(), QTextCharFormat());
         }
@@ -473,7 +475,7 @@ void SheetTextView::showSheet(const Sheet& sheet) {
         const int taken = std::min(kept, spare_);
         const QTextBlock lastRow = document.findBlockByNumber(document.blockCount() - 1 - taken);
         edit.setPosition(lastRow.position() + lastRow.length() - 1);
-        edit.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        edit.setPosition(document.characterCount() - 1, QTextCursor::KeepAnchor);
         edit.removeSelectedText();
         spare_ -= taken;
     }
