@@ -20,8 +20,14 @@ std::string text(std::string_view view) {
     return std::string(view);
 }
 
+// Built by appending: GCC 12 at -O3 takes "\"" + std::string for an overlapping copy.
 std::string quoted(std::string_view condition) {
-    return "\"" + text(condition) + "\"";
+    std::string out;
+    out.reserve(condition.size() + 2);
+    out += '"';
+    out += condition;
+    out += '"';
+    return out;
 }
 
 bool isDigit(char c) {
