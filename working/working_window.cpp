@@ -357,6 +357,11 @@ std::vector<ChangedRun> changedRuns(const Rows& before, const Rows& after, std::
                                     std::size_t tail) {
     const std::size_t oldCount = before.size() - head - tail;
     const std::size_t newCount = after.size() - head - tail;
+    // A sheet has a few hundred lines at most; one far longer is taken as one run, so that the
+    // table stays small and its counts fit.
+    if (oldCount * newCount > 1'000'000) {
+        return {{head, head + oldCount, head, head + newCount}};
+    }
     const auto hashes = [](const Rows& rows, std::size_t from, std::size_t count) {
         std::vector<std::size_t> out(count);
         for (std::size_t i = 0; i < count; ++i) {
