@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <map>
+#include <string>
 #include <utility>
 
 namespace {
@@ -460,12 +462,20 @@ DiagramLayout diagramLayout(const DiagramGeometry& g, const QRectF& area,
     double namesWidth = 0, strainLeft = 0, strainRight = 0, forceTextWidth = 0;
     double lineHeight = 0, besideSection = 0, top = 0, tall = 0, sectionRoom = 0;
     QFontMetricsF metrics(diagramFont());
+    // Each text is measured once a size: the fit measures most labels, and placing them needs
+    // the same sizes again.
+    std::map<std::pair<int, std::string>, QSizeF> measured;
+    const auto measure = [&](const std::string& text) {
+        const auto [at, fresh] = measured.try_emplace({layout.fontPixels, text});
+        if (fresh) {
+            at->second = textSize(metrics, text);
+        }
+        return at->second;
+    };
     for (const int pixels : {10, 9, 8}) {
         layout.fontPixels = pixels;
         metrics = QFontMetricsF(diagramFont(pixels));
-        const auto widthOf = [&](const std::string& text) {
-            return textSize(metrics, text).width();
-        };
+        const auto widthOf = [&](const std::string& text) { return measure(text).width(); };
         lineHeight = std::ceil(metrics.height());
         namesWidth = 0;
         for (const Level& level : levels) {
@@ -495,7 +505,7 @@ DiagramLayout diagramLayout(const DiagramGeometry& g, const QRectF& area,
             break;
         }
     }
-    const auto sizeOf = [&](const std::string& text) { return textSize(metrics, text); };
+    const auto sizeOf = [&](const std::string& text) { return measure(text); };
     layout.scale = std::min(sectionRoom / g.b, tall / g.drawnDepth);
     const double sectionLeft = area.left() + namesWidth + leader;
     layout.section = QRectF(sectionLeft, top, g.b * layout.scale, g.drawnDepth * layout.scale);

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -18,8 +20,14 @@ std::string text(std::string_view view) {
     return std::string(view);
 }
 
+// Built by appending: GCC 12 at -O3 takes "\"" + std::string for an overlapping copy.
 std::string quoted(std::string_view condition) {
-    return "\"" + text(condition) + "\"";
+    std::string out;
+    out.reserve(condition.size() + 2);
+    out += '"';
+    out += condition;
+    out += '"';
+    return out;
 }
 
 bool isDigit(char c) {
@@ -35,31 +43,44 @@ bool isLetter(char c) {
 // hyphen of "ACI 318-19" and anything joined to a word, which is no number of the sheet's.
 std::string regional(const std::string& line, std::string_view separator) {
     std::string out;
-    out.reserve(line.size());
+    out.reserve(line.size() + 8);
+    const std::size_t size = line.size();
     std::size_t i = 0;
-    while (i < line.size()) {
+    while (i < size) {
         const char c = line[i];
+        // Only a digit or a hyphen can start what changes; the rest is copied as it stands.
+        if (!isDigit(c) && c != '-') {
+            out += c;
+            ++i;
+            continue;
+        }
         const char before = i > 0 ? line[i - 1] : ' ';
         const bool joined = isLetter(before) || isDigit(before) || before == '/' || before == '_';
-        if (c == '-' && i + 1 < line.size() && isDigit(line[i + 1]) && !joined) {
+        if (c == '-' && i + 1 < size && isDigit(line[i + 1]) && !joined) {
             out += "−";
             ++i;
             continue;
         }
         if (isDigit(c) && !joined && before != '.') {
             std::size_t end = i;
+            std::size_t point = std::string::npos;
             int points = 0;
-            while (end < line.size() && (isDigit(line[end]) || line[end] == '.')) {
-                points += line[end] == '.' ? 1 : 0;
+            while (end < size && (isDigit(line[end]) || line[end] == '.')) {
+                if (line[end] == '.') {
+                    ++points;
+                    if (point == std::string::npos) {
+                        point = end;
+                    }
+                }
                 ++end;
             }
-            std::string number = line.substr(i, end - i);
-            const std::size_t point = number.find('.');
-            if (points == 1 && point + 1 < number.size() &&
-                !isLetter(end < line.size() ? line[end] : ' ')) {
-                number.replace(point, 1, separator);
+            if (points == 1 && point + 1 < end && !isLetter(end < size ? line[end] : ' ')) {
+                out.append(line, i, point - i);
+                out += separator;
+                out.append(line, point + 1, end - point - 1);
+            } else {
+                out.append(line, i, end - i);
             }
-            out += number;
             i = end;
             continue;
         }
@@ -1010,6 +1031,13 @@ SheetSection strengthSection(const SheetInput& input, std::string_view separator
 }
 
 SheetSection assumptionsSection(std::string_view separator) {
+    // The same for every sheet in a separator: made once a thread, as a window's keystrokes
+    // and a schedule's rows make a sheet each.
+    thread_local std::string madeIn;
+    thread_local std::optional<SheetSection> made;
+    if (made && madeIn == separator) {
+        return *made;
+    }
     SheetSection section = titled("Assumptions", {});
     for (const char* line : {
              "Concrete: a uniform stress of 0.85 fc over the stress block of depth a = β1 c from "
@@ -1041,6 +1069,8 @@ SheetSection assumptionsSection(std::string_view separator) {
          }) {
         section.lines.push_back({LineRole::Text, regional(line, separator)});
     }
+    madeIn = separator;
+    made = section;
     return section;
 }
 

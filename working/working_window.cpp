@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHashFunctions>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -339,15 +340,88 @@ void SheetTextView::rebuild(const std::vector<Row>& rows) {
     }
 }
 
+namespace {
+
+// A stretch of rows that differs between the sheet shown and the next: the old rows
+// [oldStart, oldEnd) give way to the new rows [newStart, newEnd).
+struct ChangedRun {
+    std::size_t oldStart, oldEnd, newStart, newEnd;
+};
+
+// The runs that differ, in order, where the rows that stay are the longest common sequence of
+// the two: another branch of the analysis adds or drops a few lines, and the lines after them,
+// many of them formulas with no number, then stay where an index by index comparison would
+// find them all changed. Rows are compared by a hash first.
+template <typename Rows>
+std::vector<ChangedRun> changedRuns(const Rows& before, const Rows& after, std::size_t head,
+                                    std::size_t tail) {
+    const std::size_t oldCount = before.size() - head - tail;
+    const std::size_t newCount = after.size() - head - tail;
+    // A sheet has a few hundred lines at most; one far longer is taken as one run, so that the
+    // table stays small and its counts fit.
+    if (oldCount * newCount > 1'000'000) {
+        return {{head, head + oldCount, head, head + newCount}};
+    }
+    const auto hashes = [](const Rows& rows, std::size_t from, std::size_t count) {
+        std::vector<std::size_t> out(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto& row = rows[from + i];
+            out[i] =
+                qHashMulti(0, row.text, static_cast<int>(row.kind), static_cast<int>(row.role));
+        }
+        return out;
+    };
+    const std::vector<std::size_t> oldHash = hashes(before, head, oldCount);
+    const std::vector<std::size_t> newHash = hashes(after, head, newCount);
+    const auto same = [&](std::size_t i, std::size_t j) {
+        return oldHash[i] == newHash[j] && before[head + i] == after[head + j];
+    };
+    // length[i][j]: the longest common sequence of the old rows from i and the new from j.
+    const std::size_t width = newCount + 1;
+    std::vector<std::uint16_t> length((oldCount + 1) * width, 0);
+    for (std::size_t i = oldCount; i-- > 0;) {
+        for (std::size_t j = newCount; j-- > 0;) {
+            length[i * width + j] =
+                same(i, j) ? static_cast<std::uint16_t>(length[(i + 1) * width + j + 1] + 1)
+                           : std::max(length[(i + 1) * width + j], length[i * width + j + 1]);
+        }
+    }
+    std::vector<ChangedRun> runs;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < oldCount || j < newCount) {
+        if (i < oldCount && j < newCount && same(i, j)) {
+            ++i;
+            ++j;
+            continue;
+        }
+        ChangedRun run{head + i, head + i, head + j, head + j};
+        while ((i < oldCount || j < newCount) && !(i < oldCount && j < newCount && same(i, j))) {
+            if (j == newCount ||
+                (i < oldCount && length[(i + 1) * width + j] >= length[i * width + j + 1])) {
+                ++i;
+            } else {
+                ++j;
+            }
+        }
+        run.oldEnd = head + i;
+        run.newEnd = head + j;
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+} // namespace
+
 void SheetTextView::showSheet(const Sheet& sheet) {
     std::vector<Row> rows = rowsOf(sheet);
     if (rows == rows_) {
         return;
     }
-    // The rows alike at the start and at the end stay as they are; of those between, the ones
-    // that differ are replaced block by block, and the new sheet's extra rows added or the old
-    // one's removed where the analysis took another branch. All is one change, after which the
-    // view lays out again only the changed blocks that are in view, as it paints them.
+    // The rows alike at the start and at the end stay as they are; between them, the rows that
+    // the two sheets share stay, and each run of rows that differs is replaced block by block,
+    // with the new sheet's extra rows added or the old one's removed. All is one change, after
+    // which the view lays out again only the changed blocks that are in view, as it paints them.
     const std::size_t common = std::min(rows.size(), rows_.size());
     std::size_t head = 0;
     while (head < common && rows[head] == rows_[head]) {
@@ -362,37 +436,42 @@ void SheetTextView::showSheet(const Sheet& sheet) {
         rows_ = std::move(rows);
         return;
     }
-    const std::size_t oldEnd = rows_.size() - tail;
-    const std::size_t newEnd = rows.size() - tail;
-    const std::size_t paired = std::min(oldEnd, newEnd) - head;
     QTextDocument& document = *this->document();
     QTextCursor edit(&document);
     edit.beginEditBlock();
-    for (std::size_t i = head; i < head + paired; ++i) {
-        if (rows[i] != rows_[i]) {
-            QTextCursor cursor(document.findBlockByNumber(static_cast<int>(i)));
-            write(cursor, rows[i]);
+    // From the last run to the first, so that the blocks of the runs before keep their numbers.
+    const std::vector<ChangedRun> runs = changedRuns(rows_, rows, head, tail);
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        const std::size_t paired =
+            std::min(run->oldEnd - run->oldStart, run->newEnd - run->newStart);
+        for (std::size_t k = 0; k < paired; ++k) {
+            QTextCursor cursor(document.findBlockByNumber(static_cast<int>(run->oldStart + k)));
+            write(cursor, rows[run->newStart + k]);
         }
-    }
-    const int afterPaired = static_cast<int>(head + paired) - 1; // the block before the rest
-    QTextCursor cursor(document.findBlockByNumber(afterPaired));
-    cursor.movePosition(QTextCursor::EndOfBlock);
-    if (newEnd > oldEnd) {
-        for (std::size_t i = head + paired; i < newEnd; ++i) {
-            cursor.insertBlock();
-            write(cursor, rows[i]);
+        // At the end of the block before the rest of the run: a paired one, or the row before
+        // the run, which the rows alike at the start always give. Placed by its position, as a
+        // move to the end of a block would lay the block out.
+        const QTextBlock before =
+            document.findBlockByNumber(static_cast<int>(run->oldStart + paired) - 1);
+        QTextCursor cursor(&document);
+        cursor.setPosition(before.position() + before.length() - 1);
+        if (run->newEnd - run->newStart > paired) {
+            for (std::size_t k = run->newStart + paired; k < run->newEnd; ++k) {
+                cursor.insertBlock();
+                write(cursor, rows[k]);
+            }
+        } else if (run->oldEnd - run->oldStart > paired) {
+            const QTextBlock last = document.findBlockByNumber(static_cast<int>(run->oldEnd) - 1);
+            cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
         }
-    } else if (oldEnd > newEnd) {
-        const QTextBlock last = document.findBlockByNumber(static_cast<int>(oldEnd) - 1);
-        cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
     }
     // A change in the number of blocks makes the view measure the document's end again and
     // set and repaint its scroll bar: where a branch makes the sheet shorter, empty blocks at
     // the end keep the number, and where it makes it longer, they are taken first.
     const int kept = static_cast<int>(rows.size()) - static_cast<int>(rows_.size());
     if (kept < 0) {
-        edit.movePosition(QTextCursor::End);
+        edit.setPosition(document.characterCount() - 1);
         for (int i = 0; i < -kept; ++i) {
             edit.insertBlock(QTextBlockFormat(), QTextCharFormat());
         }
@@ -401,7 +480,7 @@ void SheetTextView::showSheet(const Sheet& sheet) {
         const int taken = std::min(kept, spare_);
         const QTextBlock lastRow = document.findBlockByNumber(document.blockCount() - 1 - taken);
         edit.setPosition(lastRow.position() + lastRow.length() - 1);
-        edit.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        edit.setPosition(document.characterCount() - 1, QTextCursor::KeepAnchor);
         edit.removeSelectedText();
         spare_ -= taken;
     }

@@ -378,12 +378,57 @@ TEST(SheetTextViewTest, ReplacesOnlyTheLinesThatDiffer) {
     EXPECT_EQ(view.text().split(QLatin1Char('\n')).mid(5),
               (QStringList{"a = 1", "b = 20", "x = 9", "y = 8", "c = 3", "d = 4"}));
 
+    // A line added near the start leaves the lines after it as they are, but for one that did
+    // change.
+    view.showSheet(sheetOfLines({"a = 1", "q = 5", "b = 20", "x = 9", "y = 8", "c = 3", "d = 44"}));
+    EXPECT_EQ(changedBlocks(), (std::vector<int>{6, 11}));
+    view.showSheet(sheetOfLines({"a = 1", "b = 2", "x = 9", "c = 3", "d = 44"}));
+    changedBlocks();
+    EXPECT_EQ(view.text().split(QLatin1Char('\n')).mid(5),
+              (QStringList{"a = 1", "b = 2", "x = 9", "c = 3", "d = 44"}));
+
     view.showSheet(sheetOfLines({"a = 1", "d = 4"}));
     changedBlocks();
     EXPECT_EQ(view.text().split(QLatin1Char('\n')).mid(5), (QStringList{"a = 1", "d = 4"}));
     view.showSheet(sheetOfLines({"a = 1", "d = 4"}));
     EXPECT_TRUE(changedBlocks().empty()) << "the same sheet changes nothing";
     EXPECT_EQ(view.text().count(QLatin1Char('\n')), 6) << "the blocks left over are not shown";
+}
+
+// Keystrokes that take the analysis down another branch and back leave the view line for line
+// the sheet, each line in its own look, the spare blocks at the end empty.
+TEST_F(WorkingWindowTest, TheViewFollowsEachBranchLineForLine) {
+    WorkingWindow* working = openWorking();
+    ASSERT_NE(working, nullptr);
+    auto* view = working->findChild<SheetTextView*>();
+    ASSERT_NE(view, nullptr);
+    box(1)->setFocus();
+    box(1)->end(false);
+    for (const Qt::Key key : {Qt::Key_1, Qt::Key_Backspace, Qt::Key_1, Qt::Key_Backspace}) {
+        QTest::keyClick(box(1), key);
+        const QString sheet = working->sheetPlainText();
+        EXPECT_EQ(view->text().toStdString() + "\n", sheet.toStdString());
+        const QStringList lines = sheet.split(QLatin1Char('\n'));
+        int number = 0;
+        int steps = 0;
+        for (QTextBlock block = view->document()->begin(); block.isValid();
+             block = block.next(), ++number) {
+            if (number + 1 >= lines.size()) {
+                EXPECT_TRUE(block.text().isEmpty()) << "a spare block shows nothing";
+                continue;
+            }
+            const QString& line = lines[number];
+            const bool step = line.startsWith(QStringLiteral("Step ")) ||
+                              line.startsWith(QStringLiteral("  Step "));
+            steps += step ? 1 : 0;
+            if (step || line.contains(QStringLiteral("      = "))) {
+                EXPECT_EQ(block.begin().fragment().charFormat().fontWeight(),
+                          step ? QFont::Bold : QFont::Normal)
+                    << line.toStdString();
+            }
+        }
+        EXPECT_GT(steps, 3);
+    }
 }
 
 // The sheet has the PDF's headings and emphasis: the titles in bold and larger, the steps in
