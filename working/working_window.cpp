@@ -291,7 +291,7 @@ std::vector<SheetTextView::Row> SheetTextView::rowsOf(const Sheet& sheet) {
     return rows;
 }
 
-void SheetTextView::write(QTextCursor& cursor, const Row& row) const {
+QTextCharFormat SheetTextView::formatOf(const Row& row) {
     // The sizes are steps from the view's own font, so that they follow the desktop's.
     QTextCharFormat character;
     switch (row.kind) {
@@ -316,10 +316,62 @@ void SheetTextView::write(QTextCursor& cursor, const Row& row) const {
         break;
     }
     }
+    return character;
+}
+
+void SheetTextView::write(QTextCursor& cursor, const Row& row) const {
     const QTextBlock block = cursor.block();
     cursor.setPosition(block.position());
     cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-    cursor.insertText(row.text, character);
+    cursor.insertText(row.text, formatOf(row));
+}
+
+void SheetTextView::rewrite(const QTextBlock& block, const Row& shown, const Row& row) const {
+    QTextCursor cursor(block);
+    if (shown.kind != row.kind || shown.role != row.role) {
+        write(cursor, row);
+        return;
+    }
+    // The same look: only the characters between the ends the two lines share are replaced, as
+    // a keystroke changes a number or two of a line, and the document then moves less text.
+    const QString& before = shown.text;
+    const QString& after = row.text;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before[head] == after[head]) {
+        ++head;
+    }
+    qsizetype tail = 0;
+    while (tail < shorter - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) {
+        ++tail;
+    }
+    // With the undo stack off, only a removal marks the block as changed (its revision): a
+    // line that only gains characters has one of its own replaced with them.
+    if (head + tail == before.size()) {
+        if (head > 0) {
+            --head;
+        } else if (tail > 0) {
+            --tail;
+        }
+    }
+    // A character of two code units is replaced whole.
+    if (head > 0 && before[head - 1].isHighSurrogate()) {
+        --head;
+    }
+    if (tail > 0 && before[before.size() - tail].isLowSurrogate()) {
+        --tail;
+    }
+    const int start = block.position() + static_cast<int>(head);
+    cursor.setPosition(start);
+    cursor.setPosition(start + static_cast<int>(before.size() - head - tail),
+                       QTextCursor::KeepAnchor);
+    const QString middle = after.mid(head, after.size() - head - tail);
+    if (middle.isEmpty()) {
+        cursor.removeSelectedText();
+    } else {
+        cursor.insertText(middle, formatOf(row));
+    }
 }
 
 QString SheetTextView::text() const {
@@ -445,8 +497,8 @@ void SheetTextView::showSheet(const Sheet& sheet) {
         const std::size_t paired =
             std::min(run->oldEnd - run->oldStart, run->newEnd - run->newStart);
         for (std::size_t k = 0; k < paired; ++k) {
-            QTextCursor cursor(document.findBlockByNumber(static_cast<int>(run->oldStart + k)));
-            write(cursor, rows[run->newStart + k]);
+            rewrite(document.findBlockByNumber(static_cast<int>(run->oldStart + k)),
+                    rows_[run->oldStart + k], rows[run->newStart + k]);
         }
         // At the end of the block before the rest of the run: a paired one, or the row before
         // the run, which the rows alike at the start always give. Placed by its position, as a

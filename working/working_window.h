@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
+#include <QTextCharFormat>
 #include <QWidget>
 
 #include <cstdint>
@@ -23,6 +24,7 @@ class QAction;
 class QGridLayout;
 class QLineEdit;
 class QPrinter;
+class QTextBlock;
 
 // The drawing of the section's forces, redrawn to any size as vectors.
 class DiagramView : public QWidget {
@@ -62,8 +64,11 @@ private:
         bool operator==(const Row&) const = default;
     };
     static std::vector<Row> rowsOf(const Sheet& sheet);
+    static QTextCharFormat formatOf(const Row& row);
     // Gives the cursor's block the row's look and replaces its text with the row's.
     void write(QTextCursor& cursor, const Row& row) const;
+    // Makes the block, which shows the row shown, show the row instead.
+    void rewrite(const QTextBlock& block, const Row& shown, const Row& row) const;
     void rebuild(const std::vector<Row>& rows);
 
     std::vector<Row> rows_;
