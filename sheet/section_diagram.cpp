@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -181,12 +182,6 @@ std::vector<double> stacked(std::vector<double> tops, const std::vector<double>&
 
 // A little wider than the font's advance, for glyphs that overhang it.
 constexpr double kTextPad = 1;
-
-QSizeF textSize(const QFontMetricsF& metrics, const std::string& text) {
-    const QRectF box =
-        metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, qText(text));
-    return {std::ceil(box.width()) + 2 * kTextPad, std::ceil(box.height())};
-}
 
 // A box of that size beside a point: left, right or centred on it, its middle at y.
 QRectF boxLeftAt(double x, double y, QSizeF size) {
@@ -400,6 +395,38 @@ std::vector<std::string> diagramDescription(const std::optional<DiagramGeometry>
     return lines;
 }
 
+namespace {
+
+// Whether a text is one line of letters, digits and signs of the scripts that need no
+// shaping, with no tab or ampersand and no blank at its end: a text whose box the advance gives.
+bool plainLine(const QString& text) {
+    if (text.isEmpty() || text.back() == QLatin1Char(' ')) {
+        return false;
+    }
+    return std::ranges::all_of(text, [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x20 && u <= 0x7E && u != '&') || (u >= 0xA0 && u <= 0x52F) ||
+               (u >= 0x2000 && u <= 0x22FF);
+    });
+}
+
+} // namespace
+
+QSizeF diagramTextSize(const QFontMetricsF& metrics, const std::string& text) {
+    const QString shown = qText(text);
+    // The box of a single line is the font's height by the line's advance, and a pixel more
+    // where its last glyph reaches past its advance: the same box as the general measure, which
+    // breaks the text into lines first and takes several times as long.
+    if (plainLine(shown)) {
+        const double width =
+            metrics.horizontalAdvance(shown) + (metrics.rightBearing(shown.back()) < 0 ? 1 : 0);
+        return {std::ceil(width) + 2 * kTextPad, std::ceil(metrics.height())};
+    }
+    const QRectF box =
+        metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, shown);
+    return {std::ceil(box.width()) + 2 * kTextPad, std::ceil(box.height())};
+}
+
 DiagramLayout diagramLayout(const DiagramGeometry& g, const QRectF& area,
                             std::string_view separator) {
     const double w = area.width();
@@ -468,7 +495,7 @@ DiagramLayout diagramLayout(const DiagramGeometry& g, const QRectF& area,
     const auto measure = [&](const std::string& text) {
         const auto [at, fresh] = measured.try_emplace({layout.fontPixels, text});
         if (fresh) {
-            at->second = textSize(metrics, text);
+            at->second = diagramTextSize(metrics, text);
         }
         return at->second;
     };

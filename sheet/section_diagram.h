@@ -8,12 +8,14 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
+#include <QSizeF>
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QFontMetricsF;
 class QPainter;
 
 // A force of the path the analysis took, as the moment formula uses it.
@@ -129,6 +131,10 @@ struct DiagramLayout {
 // The font the labels are measured and drawn in, its size in layout units (px of a 96 dpi
 // screen).
 [[nodiscard]] QFont diagramFont(int pixels = 10);
+
+// The box a label takes in the metrics' font: as wide as the text, with a pixel to spare on
+// each side, and as tall as its lines.
+[[nodiscard]] QSizeF diagramTextSize(const QFontMetricsF& metrics, const std::string& text);
 
 [[nodiscard]] DiagramLayout diagramLayout(const DiagramGeometry& geometry, const QRectF& area,
                                           std::string_view separator);

@@ -5,6 +5,7 @@
 #include "worked_examples.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -121,6 +122,57 @@ TEST(DiagramLabels, NeverOverlapOneAnotherOrALine) {
                     EXPECT_FALSE(crosses)
                         << label.text << " on a line from " << l.p1().x() << "," << l.p1().y()
                         << " to " << l.p2().x() << "," << l.p2().y() << ", " << where;
+                }
+            }
+        }
+    }
+}
+
+// Each text's box is the font's own measure of it, with its separators and signs, whichever
+// way the layout measured it: as wide as the text, a pixel to spare on each side, as tall as its
+// lines. Single lines ending in a glyph that reaches past its advance (T, y, r) are a pixel
+// wider.
+TEST(DiagramLabels, AreBoxedAsTheFontMeasuresThem) {
+    const std::vector<std::string> texts{"b = 300 mm",
+                                         "εs' = −0.001234",
+                                         "c (derived)",
+                                         "d'",
+                                         "T",
+                                         "fy",
+                                         "Wd.IBnAr",
+                                         "F ≥ r",
+                                         "√f'c · β1²",
+                                         "1,5 kN",
+                                         "1٫5 kN",
+                                         "A & B",
+                                         "blank at end ",
+                                         "two\nlines",
+                                         "",
+                                         "Cc = 12 kN\n= T + Ts, by equilibrium"};
+    for (const int pixels : {10, 9, 8}) {
+        const QFontMetricsF metrics(diagramFont(pixels));
+        for (const std::string& text : texts) {
+            const QRectF measured = metrics.boundingRect(
+                QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(text));
+            EXPECT_EQ(diagramTextSize(metrics, text),
+                      QSizeF(std::ceil(measured.width()) + 2, std::ceil(measured.height())))
+                << text << " at " << pixels << " px";
+        }
+    }
+    for (const QRectF& area : kAreas) {
+        for (const std::string_view separator : {".", ",", "٫"}) {
+            for (const Values& values : sectionsToDraw()) {
+                const Drawn drawn = drawnOf(recordOf(values));
+                const DiagramLayout layout = diagramLayout(drawn.geometry, area, separator);
+                const QFontMetricsF metrics(diagramFont(layout.fontPixels));
+                for (const DiagramLabel& label : layout.labels) {
+                    const QRectF measured =
+                        metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop,
+                                             QString::fromStdString(label.text));
+                    const QSizeF size(std::ceil(measured.width()) + 2,
+                                      std::ceil(measured.height()));
+                    EXPECT_EQ(label.box.size(), label.upright ? size.transposed() : size)
+                        << label.text << ", " << describe(values, area);
                 }
             }
         }
