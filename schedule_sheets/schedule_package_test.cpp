@@ -1,4 +1,5 @@
 #include "pdf_bookmarks.h"
+#include "program_run.h"
 #include "scratch_directory.h"
 #include "section_records.h"
 
@@ -20,24 +21,11 @@
 
 namespace {
 
-struct Finished {
-    int status;
-    std::string error;
-    std::string output;
-};
+using Finished = ProgramRun;
 
+// The built program in the scratch directory, without a display.
 Finished rcbeam(const QStringList& arguments) {
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(RCBEAM_BINARY), arguments);
-    EXPECT_TRUE(program.waitForFinished(120000));
-    return {program.exitCode(), program.readAllStandardError().toStdString(),
-            program.readAllStandardOutput().toStdString()};
+    return runProgram(arguments);
 }
 
 std::string pageText(const char* path, int page) {

@@ -1,3 +1,4 @@
+#include "program_run.h"
 #include "scratch_directory.h"
 #include "section_records.h"
 
@@ -14,24 +15,11 @@
 
 namespace {
 
-struct Finished {
-    int status;
-    std::string error;
-    std::string output;
-};
+using Finished = ProgramRun;
 
 // The built program in the scratch directory, without a display.
 Finished rcbeam(const QStringList& arguments) {
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(RCBEAM_BINARY), arguments);
-    EXPECT_TRUE(program.waitForFinished(60000));
-    return {program.exitCode(), program.readAllStandardError().toStdString(),
-            program.readAllStandardOutput().toStdString()};
+    return runProgram(arguments);
 }
 
 TEST(SheetCommand, WritesThePdfAndLeavesDefaultTxtUntouched) {
