@@ -1112,13 +1112,17 @@ std::string sheetHeader(std::string_view version, std::string_view date,
 Sheet sheetOf(const SheetInput& input, std::string header, std::string separator) {
     Sheet sheet{std::move(header), std::move(separator), {}, input.title};
     const std::string_view sep = sheet.separator;
-    sheet.sections = {
-        // The result, its cautions and the design strength come first, under the inputs; the
-        // long working after them.
-        titled(text(kTitle), {}),    inputsSection(input, sep),  resultSection(input, sep),
-        strengthSection(input, sep), diagramSection(input, sep), workingSection(input, sep),
-        checkSection(input, sep),    assumptionsSection(sep),
-    };
+    // The result, its cautions and the design strength come first, under the inputs; the long
+    // working after them. Moved in one by one: a list of them would be copied, every line.
+    sheet.sections.reserve(8);
+    sheet.sections.push_back(titled(text(kTitle), {}));
+    sheet.sections.push_back(inputsSection(input, sep));
+    sheet.sections.push_back(resultSection(input, sep));
+    sheet.sections.push_back(strengthSection(input, sep));
+    sheet.sections.push_back(diagramSection(input, sep));
+    sheet.sections.push_back(workingSection(input, sep));
+    sheet.sections.push_back(checkSection(input, sep));
+    sheet.sections.push_back(assumptionsSection(sep));
     return sheet;
 }
 

@@ -7,6 +7,7 @@
 #include "screen_placement.h"
 #include "sheet_page.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -41,6 +43,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -463,6 +466,25 @@ std::vector<ChangedRun> changedRuns(const Rows& before, const Rows& after, std::
     return runs;
 }
 
+// For each row after the edit, the row before it that it repeats, or -1 for a row of a run.
+std::vector<int> sourcesOf(const std::vector<ChangedRun>& runs, std::size_t rowCount) {
+    std::vector<int> sources(rowCount, -1);
+    std::size_t from = 0;
+    std::size_t to = 0;
+    const auto alike = [&](std::size_t end) {
+        while (to < end) {
+            sources[to++] = static_cast<int>(from++);
+        }
+    };
+    for (const ChangedRun& run : runs) {
+        alike(run.newStart);
+        from = run.oldEnd;
+        to = run.newEnd;
+    }
+    alike(rowCount);
+    return sources;
+}
+
 } // namespace
 
 void SheetTextView::showSheet(const Sheet& sheet) {
@@ -489,11 +511,43 @@ void SheetTextView::showSheet(const Sheet& sheet) {
         return;
     }
     QTextDocument& document = *this->document();
-    QTextCursor edit(&document);
-    edit.beginEditBlock();
-    // From the last run to the first, so that the blocks of the runs before keep their numbers.
     const std::vector<ChangedRun> runs = changedRuns(rows_, rows, head, tail);
+    const bool shown = viewport()->isVisible() && viewport()->updatesEnabled();
+    // A selection or the cursor, which an edit moves with the text it is in, may change the look
+    // of rows that stay: with either on show, the whole view is painted again.
+    const bool marked = hasFocus() || textCursor().hasSelection();
+    const std::vector<Place> before = shown && !marked ? placesInView() : std::vector<Place>{};
+    const int blocksBefore = document.blockCount();
+    const int linesBefore = document.lineCount();
+    // The plain text layout repaints the whole view after an edit of more than one block; the
+    // repaint is held back here and made for what changed once the edit is done.
+    QAbstractTextDocumentLayout& layout = *document.documentLayout();
+    QSignalBlocker held(shown ? &layout : nullptr);
+    // The layout forgets the layout of every block from an edit's first block to its last: the
+    // runs in view are edited one by one, so that the rows in view between them keep theirs, and
+    // the runs above the view, and those below it, each in one edit.
+    enum class Side : std::uint8_t { Above, InView, Below };
+    const auto sideOf = [&before](const ChangedRun& run) {
+        if (before.empty()) {
+            return Side::Below;
+        }
+        if (static_cast<int>(run.oldEnd) <= before.front().block) {
+            return Side::Above;
+        }
+        return static_cast<int>(run.oldStart) > before.back().block ? Side::Below : Side::InView;
+    };
+    QTextCursor edit(&document);
+    std::optional<Side> editing;
+    // From the last run to the first, so that the blocks of the runs before keep their numbers.
     for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        const Side side = sideOf(*run);
+        if (editing != side || side == Side::InView) {
+            if (editing) {
+                edit.endEditBlock();
+            }
+            edit.beginEditBlock();
+            editing = side;
+        }
         const std::size_t paired =
             std::min(run->oldEnd - run->oldStart, run->newEnd - run->newStart);
         for (std::size_t k = 0; k < paired; ++k) {
@@ -518,6 +572,10 @@ void SheetTextView::showSheet(const Sheet& sheet) {
             cursor.removeSelectedText();
         }
     }
+    if (editing) {
+        edit.endEditBlock();
+    }
+    edit.beginEditBlock();
     // A change in the number of blocks makes the view measure the document's end again and
     // set and repaint its scroll bar: where a branch makes the sheet shorter, empty blocks at
     // the end keep the number, and where it makes it longer, they are taken first.
@@ -538,6 +596,107 @@ void SheetTextView::showSheet(const Sheet& sheet) {
     }
     edit.endEditBlock();
     rows_ = std::move(rows);
+    if (!shown) {
+        return;
+    }
+    held.unblock();
+    // What the layout says of its size while it is held back, the scroll bar follows: a change
+    // in the number of blocks, or of lines where a single block changed, which the layout then
+    // lays out at once. Other blocks are laid out, and say so, when the view needs them.
+    const bool oneBlock = runs.size() == 1 && runs.front().oldEnd - runs.front().oldStart == 1 &&
+                          runs.front().newEnd - runs.front().newStart == 1 && kept == 0;
+    if (document.blockCount() != blocksBefore ||
+        (oneBlock && document.lineCount() != linesBefore)) {
+        emit layout.documentSizeChanged(layout.documentSize());
+    }
+    repaintAfterEdit(before, sourcesOf(runs, rows_.size()));
+}
+
+std::vector<SheetTextView::Place> SheetTextView::placesInView() const {
+    // As the view paints: from the first block in view, each block below the one before.
+    std::vector<Place> places;
+    const qreal bottom = viewport()->height();
+    QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid() && offset.y() <= bottom;
+         block = block.next()) {
+        const QRectF box = blockBoundingRect(block).translated(offset);
+        places.push_back({block.blockNumber(), box.top(), box.height()});
+        offset.ry() += box.height();
+    }
+    return places;
+}
+
+void SheetTextView::repaintAfterEdit(const std::vector<Place>& before,
+                                     const std::vector<int>& sources) {
+    const std::vector<Place> after = placesInView();
+    if (before.empty() || after.empty()) {
+        viewport()->update();
+        return;
+    }
+    // A stretch of rows that stay, one below the other, moved together: its span before, in the
+    // viewport, and how far it moves.
+    struct Move {
+        int top, bottom, dy;
+    };
+    std::vector<Move> moves;
+    QRegion kept;
+    const int width = viewport()->width();
+    const auto whole = [](qreal y) { return y == std::round(y); };
+    for (const Place& place : after) {
+        const int source =
+            place.block < static_cast<int>(sources.size()) ? sources[place.block] : -1;
+        const int index = source - before.front().block;
+        if (source < 0 || index < 0 || index >= static_cast<int>(before.size())) {
+            continue;
+        }
+        const Place& was = before[static_cast<std::size_t>(index)];
+        // Pixels move by whole pixels only, so that a row moved looks as it would painted there.
+        if (was.height != place.height || !whole(was.top) || !whole(place.top) ||
+            !whole(place.height)) {
+            continue;
+        }
+        const int top = static_cast<int>(was.top);
+        const int height = static_cast<int>(was.height);
+        const int dy = static_cast<int>(place.top) - top;
+        if (!moves.empty() && moves.back().dy == dy && moves.back().bottom == top) {
+            moves.back().bottom = top + height;
+        } else {
+            moves.push_back({top, top + height, dy});
+        }
+        kept += QRect(0, top + dy, width, height);
+    }
+    // A stretch that moves up takes the place of rows above it that have gone already, and one
+    // that moves down that of rows below it: those going up from the top, those going down from
+    // the bottom, so that none covers rows still to move.
+    const auto move = [&](const Move& stretch) {
+        const QRect from(0, stretch.top, width, stretch.bottom - stretch.top);
+        viewport()->scroll(0, stretch.dy, from.united(from.translated(0, stretch.dy)));
+    };
+    for (const Move& stretch : moves) {
+        if (stretch.dy < 0) {
+            move(stretch);
+        }
+    }
+    for (auto stretch = moves.rbegin(); stretch != moves.rend(); ++stretch) {
+        if (stretch->dy > 0) {
+            move(*stretch);
+        }
+    }
+    viewport()->update(QRegion(viewport()->rect()) - kept);
+}
+
+void SheetTextView::paintEvent(QPaintEvent* event) {
+    // The view paints every block that meets the bounding rectangle of the area to paint, where
+    // a keystroke leaves a few stretches apart: each is painted on its own.
+    const QRegion area = event->region();
+    if (area.rectCount() <= 1) {
+        QPlainTextEdit::paintEvent(event);
+        return;
+    }
+    for (const QRect& part : area) {
+        QPaintEvent piece(part);
+        QPlainTextEdit::paintEvent(&piece);
+    }
 }
 
 WorkingWindow::WorkingWindow(QWidget* mainWindow)

@@ -55,6 +55,9 @@ public:
     // What the view shows: the sheet's plain text, one line of the sheet a line.
     QString text() const;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     enum class RowKind : std::uint8_t { Header, Blank, FirstTitle, Title, Line };
     struct Row {
@@ -70,6 +73,16 @@ private:
     // Makes the block, which shows the row shown, show the row instead.
     void rewrite(const QTextBlock& block, const Row& shown, const Row& row) const;
     void rebuild(const std::vector<Row>& rows);
+    // A block in view: its number, and its top and height in the viewport.
+    struct Place {
+        int block;
+        qreal top, height;
+    };
+    std::vector<Place> placesInView() const;
+    // After an edit made with the layout's repaints held back: moves the pixels of the rows that
+    // stay to where they now stand and repaints the rest of the view. `sources` gives, for each
+    // row now shown, the row shown before that it repeats, or -1.
+    void repaintAfterEdit(const std::vector<Place>& before, const std::vector<int>& sources);
 
     std::vector<Row> rows_;
     int spare_ = 0; // empty blocks after the rows

@@ -538,7 +538,13 @@ int main(int argc, char* argv[]) {
 // closed. The working window must add at most a millisecond (median).
 namespace {
 
-void keystrokeBesideWorking(benchmark::State& state, bool workingOpen) {
+// How the benchmark types: a digit put after b and taken back (300 and 3001), which takes the
+// analysis down another branch at every keystroke, so that rows come and go and most of the
+// sheet's lines change; or the last digit of As typed over (2000 and 2001), as a value is
+// refined, where the same lines stay and their numbers change.
+enum class Typing : std::uint8_t { FlipsTheBranch, OverADigit };
+
+void keystrokeBesideWorking(benchmark::State& state, bool workingOpen, Typing typing) {
     const ExampleDirectory directory;
     formPersegi window;
     showAndPaint(window);
@@ -548,6 +554,7 @@ void keystrokeBesideWorking(benchmark::State& state, bool workingOpen) {
         return;
     }
     auto* width = window.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    auto* steel = window.findChild<QLineEdit*>(QStringLiteral("Text5"));
     if (workingOpen) {
         QTest::keyClick(width, Qt::Key_R, Qt::ControlModifier);
         QWidget* working = nullptr;
@@ -564,9 +571,20 @@ void keystrokeBesideWorking(benchmark::State& state, bool workingOpen) {
     }
     std::vector<double> cycles;
     bool appendDigit = true;
+    QLineEdit* box = typing == Typing::FlipsTheBranch ? width : steel;
+    box->setFocus();
+    box->end(false);
+    QApplication::processEvents();
     for (auto _ : state) {
+        if (typing == Typing::OverADigit) {
+            box->setSelection(static_cast<int>(box->text().size()) - 1, 1);
+        }
         const Clock::time_point start = Clock::now();
-        QTest::keyClick(width, appendDigit ? Qt::Key_1 : Qt::Key_Backspace);
+        if (typing == Typing::FlipsTheBranch) {
+            QTest::keyClick(box, appendDigit ? Qt::Key_1 : Qt::Key_Backspace);
+        } else {
+            QTest::keyClick(box, appendDigit ? Qt::Key_1 : Qt::Key_0);
+        }
         QApplication::processEvents();
         const Clock::duration elapsed = Clock::now() - start;
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
@@ -577,16 +595,30 @@ void keystrokeBesideWorking(benchmark::State& state, bool workingOpen) {
 }
 
 void BM_KeystrokeWorkingClosed(benchmark::State& state) {
-    keystrokeBesideWorking(state, false);
+    keystrokeBesideWorking(state, false, Typing::FlipsTheBranch);
 }
 void BM_KeystrokeWorkingOpen(benchmark::State& state) {
-    keystrokeBesideWorking(state, true);
+    keystrokeBesideWorking(state, true, Typing::FlipsTheBranch);
+}
+void BM_KeystrokeOverADigitWorkingClosed(benchmark::State& state) {
+    keystrokeBesideWorking(state, false, Typing::OverADigit);
+}
+void BM_KeystrokeOverADigitWorkingOpen(benchmark::State& state) {
+    keystrokeBesideWorking(state, true, Typing::OverADigit);
 }
 BENCHMARK(BM_KeystrokeWorkingClosed)
     ->Iterations(2000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeWorkingOpen)
+    ->Iterations(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeOverADigitWorkingClosed)
+    ->Iterations(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeOverADigitWorkingOpen)
     ->Iterations(2000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

@@ -18,17 +18,23 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -393,6 +399,121 @@ TEST(SheetTextViewTest, ReplacesOnlyTheLinesThatDiffer) {
     view.showSheet(sheetOfLines({"a = 1", "d = 4"}));
     EXPECT_TRUE(changedBlocks().empty()) << "the same sheet changes nothing";
     EXPECT_EQ(view.text().count(QLatin1Char('\n')), 6) << "the blocks left over are not shown";
+}
+
+// What the view shows on the screen after its last edit is what it paints afresh: the rows that
+// an edit only moved are moved, the others painted again, nothing left of the rows before.
+::testing::AssertionResult showsWhatItPaintsAfresh(SheetTextView& view) {
+    QApplication::processEvents();
+    QWidget& viewport = *view.viewport();
+    const QPoint at = viewport.mapTo(viewport.window(), QPoint());
+    const QImage shown = viewport.screen()
+                             ->grabWindow(viewport.window()->winId(), at.x(), at.y(),
+                                          viewport.width(), viewport.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = viewport.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != fresh.size()) {
+        return ::testing::AssertionFailure() << "the screen gave no picture of the view";
+    }
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != fresh.pixel(x, y)) {
+                return ::testing::AssertionFailure()
+                       << "the screen differs at (" << x << ", " << y << ")";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A table of edits: rows changed, added and dropped above, in and below the view, a row that
+// wraps onto more lines or fewer, a look that changes, with the view at the top and scrolled,
+// and with a selection over the rows that move.
+TEST(SheetTextViewTest, MovesWhatStaysAndPaintsWhatChanged) {
+    // Beside a box that has the focus, as the view stands while the section is typed.
+    QWidget frame;
+    auto* layout = new QVBoxLayout(&frame);
+    auto* typing = new QLineEdit(&frame);
+    auto* sheet = new SheetTextView(&frame);
+    layout->addWidget(typing);
+    layout->addWidget(sheet);
+    frame.resize(320, 300);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    typing->setFocus();
+    // Rows of their own text, made by append (a concatenation of temporaries misleads g++ 12's
+    // warning on overlapping copies).
+    const auto row = [](char name, int i, int value) {
+        std::string text(1, name);
+        text.append(std::to_string(i)).append(" = ").append(std::to_string(value));
+        return text;
+    };
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i) {
+        lines.push_back(row('x', i, i * 7));
+    }
+    sheet->showSheet(sheetOfLines(lines));
+    ASSERT_TRUE(showsWhatItPaintsAfresh(*sheet));
+    const std::string wide =
+        "w = 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 14 + 15 + 16 + 17 + 18";
+    struct Edit {
+        const char* what;
+        std::function<void(std::vector<std::string>&)> change;
+    };
+    const std::vector<Edit> edits{
+        {"a row changed", [](auto& rows) { rows[3] = "x3 = 22"; }},
+        {"two rows added in view",
+         [](auto& rows) {
+             rows.insert(rows.begin() + 4, {"n1 = 1", "n2 = 2"});
+         }},
+        {"rows dropped in view",
+         [](auto& rows) { rows.erase(rows.begin() + 2, rows.begin() + 5); }},
+        {"added and dropped",
+         [](auto& rows) {
+             rows.erase(rows.begin() + 1);
+             rows.insert(rows.begin() + 6, "m = 3");
+             rows[9] = "x9 = 1";
+         }},
+        {"a row added at two places",
+         [](auto& rows) {
+             rows.insert(rows.begin() + 8, "p2 = 2");
+             rows.insert(rows.begin() + 3, "p1 = 1");
+         }},
+        {"a row dropped at two places",
+         [](auto& rows) {
+             rows.erase(rows.begin() + 9);
+             rows.erase(rows.begin() + 3);
+         }},
+        {"a row that wraps", [&wide](auto& rows) { rows[2] = wide; }},
+        {"it wraps no more", [](auto& rows) { rows[2] = "x2 = 14"; }},
+        {"below the view only", [](auto& rows) { rows[35] = "x35 = 0"; }},
+        {"the last rows dropped", [](auto& rows) { rows.resize(rows.size() - 6); }},
+        {"rows back at the end",
+         [&row](auto& rows) {
+             for (int i = 0; i < 8; ++i) {
+                 rows.push_back(row('z', i, 1));
+             }
+         }},
+    };
+    for (const char* view : {"at the top", "scrolled", "scrolled, with a selection"}) {
+        const std::string_view how = view;
+        for (const Edit& edit : edits) {
+            if (how != "at the top") {
+                sheet->verticalScrollBar()->setValue(6);
+            }
+            if (how == "scrolled, with a selection") {
+                QTextCursor selection(sheet->document()->findBlockByNumber(9));
+                selection.setPosition(sheet->document()->findBlockByNumber(14).position() + 2,
+                                      QTextCursor::KeepAnchor);
+                sheet->setTextCursor(selection);
+            }
+            ASSERT_TRUE(showsWhatItPaintsAfresh(*sheet));
+            edit.change(lines);
+            sheet->showSheet(sheetOfLines(lines));
+            EXPECT_TRUE(showsWhatItPaintsAfresh(*sheet)) << edit.what << ", " << how;
+        }
+    }
 }
 
 // Keystrokes that take the analysis down another branch and back leave the view line for line
