@@ -334,32 +334,52 @@ std::optional<std::size_t> columnOfReference(QStringView reference) {
     return column - 1;
 }
 
-class XlsxSheet {
+// What the two worksheet readers share: the failure that stops them, the text of the cell being
+// read, and the order in which the items of the stream reach them. A `Sheet` says whether it is
+// within a cell's text (`takesText`) and in which row (`textRow`), and handles the starts and
+// ends of elements.
+template <typename Sheet>
+class WorksheetReader {
 public:
-    XlsxSheet(const SharedStrings& strings, RowOutlet& outlet)
-        : strings_(strings), outlet_(outlet) {}
-
     bool onItem(QXmlStreamReader& xml) {
+        Sheet& sheet = static_cast<Sheet&>(*this);
         if (xml.isCharacters()) {
-            if (inValue_ || (inInline_ && inText_ && phonetic_ == 0)) {
+            if (sheet.takesText()) {
                 appendUtf8(text_, xml.text());
                 if (text_.size() > kRecordLimit) {
-                    return fail(tooMuchText(rowNumber_));
+                    return fail(tooMuchText(sheet.textRow()));
                 }
             }
             return true;
         }
         if (xml.isStartElement()) {
-            return onStart(xml);
+            return sheet.onStart(xml);
         }
         if (xml.isEndElement()) {
-            return onEnd(xml);
+            return sheet.onEnd(xml);
         }
         return true;
     }
     std::optional<std::string> failure;
 
+protected:
+    bool fail(std::string why) {
+        failure = std::move(why);
+        return false;
+    }
+
+    std::string text_;
+};
+
+class XlsxSheet : public WorksheetReader<XlsxSheet> {
+public:
+    XlsxSheet(const SharedStrings& strings, RowOutlet& outlet)
+        : strings_(strings), outlet_(outlet) {}
+
 private:
+    friend WorksheetReader<XlsxSheet>;
+    bool takesText() const { return inValue_ || (inInline_ && inText_ && phonetic_ == 0); }
+    std::size_t textRow() const { return rowNumber_; }
     bool onStart(QXmlStreamReader& xml) {
         const QStringView name = xml.name();
         if (name == u"row") {
@@ -458,15 +478,9 @@ private:
         return true;
     }
 
-    bool fail(std::string why) {
-        failure = std::move(why);
-        return false;
-    }
-
     const SharedStrings& strings_;
     RowOutlet& outlet_;
     CellRow row_;
-    std::string text_;
     QString type_;
     std::size_t rowNumber_ = 0;
     std::size_t column_ = 0;
@@ -570,7 +584,7 @@ std::optional<std::string> readXlsx(const ZipPackage& package, const std::string
 // ---------------------------------------------------------------------------------------------
 // OpenDocument
 
-class OdsSheet {
+class OdsSheet : public WorksheetReader<OdsSheet> {
 public:
     OdsSheet(const std::string& worksheet, RowOutlet& outlet)
         : worksheet_(worksheet), outlet_(outlet) {}
@@ -580,28 +594,15 @@ public:
             skipping_ += xml.isStartElement() ? 1 : xml.isEndElement() ? -1 : 0;
             return true;
         }
-        if (xml.isCharacters()) {
-            if (paragraphs_ > 0) {
-                appendUtf8(text_, xml.text());
-                if (text_.size() > kRecordLimit) {
-                    return fail(tooMuchText(rows_ + 1));
-                }
-            }
-            return true;
-        }
-        if (xml.isStartElement()) {
-            return onStart(xml);
-        }
-        if (xml.isEndElement()) {
-            return onEnd(xml);
-        }
-        return true;
+        return WorksheetReader::onItem(xml);
     }
-    std::optional<std::string> failure;
     bool found = false;
     std::string names; // of the tables passed over
 
 private:
+    friend WorksheetReader<OdsSheet>;
+    bool takesText() const { return paragraphs_ > 0; }
+    std::size_t textRow() const { return rows_ + 1; }
     bool onStart(QXmlStreamReader& xml) {
         const QStringView name = xml.name();
         if (!inTable_) {
@@ -732,15 +733,9 @@ private:
         return true;
     }
 
-    bool fail(std::string why) {
-        failure = std::move(why);
-        return false;
-    }
-
     const std::string& worksheet_;
     RowOutlet& outlet_;
     CellRow row_;
-    std::string text_;
     std::optional<std::string> number_;
     std::size_t rows_ = 0;
     std::size_t column_ = 0;
