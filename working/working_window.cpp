@@ -12,7 +12,6 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QClipboard>
-#include <QDate>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -82,15 +81,6 @@ bool sameSection(const SectionParameters& one, const SectionParameters& other) {
         return std::bit_cast<std::uint64_t>(one.*field.member) ==
                std::bit_cast<std::uint64_t>(other.*field.member);
     });
-}
-
-// Whether a path names default.txt in the working directory, which a print to a file must not
-// replace.
-bool namesParameterFile(const QString& path) {
-    const QFileInfo target(path);
-    const QFileInfo parameters(QStringLiteral("default.txt"));
-    return target.absoluteFilePath() == parameters.absoluteFilePath() ||
-           (target.exists() && target.canonicalFilePath() == parameters.canonicalFilePath());
 }
 
 // The dynamic property that marks a top-level widget as a frame for assistive technology.
@@ -841,7 +831,7 @@ void WorkingWindow::addTitleFields(QGridLayout& grid) {
     }
     // The date field shows what an empty one means, whole.
     QLineEdit& date = *title_.back().second;
-    date.setPlaceholderText(QDate::currentDate().toString(Qt::ISODate));
+    date.setPlaceholderText(qText(todaysDate()));
     date.setMinimumWidth(date.fontMetrics().horizontalAdvance(date.placeholderText()) +
                          date.fontMetrics().averageCharWidth() * 2);
 }
@@ -850,9 +840,6 @@ TitleBlock WorkingWindow::titleBlock() const {
     TitleBlock title;
     for (const auto& [member, box] : title_) {
         title.*member = box->text().trimmed().toStdString();
-    }
-    if (title.date.empty()) {
-        title.date = QDate::currentDate().toString(Qt::ISODate).toStdString();
     }
     return title;
 }
@@ -1034,7 +1021,7 @@ void WorkingWindow::printAccepted() {
     // where the file went.
     const QString file = printer_->outputFileName();
     const QString path = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
-    if (!file.isEmpty() && namesParameterFile(file)) {
+    if (!file.isEmpty() && isParameterFile(file)) {
         status_->setText(
             tr("Not printed: %1 is the parameter file, which a sheet never replaces").arg(path));
         return;

@@ -126,7 +126,7 @@ private:
     // opening leaves it behind; what it says of the Mu box stays while it holds.
     void clearStatus();
     void addTitleFields(QGridLayout& grid);
-    // The title block as the fields hold it, today's date where the date is empty.
+    // The title block as the fields hold it; the sheet takes today's date where it is empty.
     [[nodiscard]] TitleBlock titleBlock() const;
     void printAccepted();
     // The demand typed in the Mu box, where it is a moment of zero or more.
