@@ -93,20 +93,32 @@ std::optional<double> decimalNumber(std::string_view compact) {
     return value;
 }
 
+// The radix of a text without blanks that starts "&H" (16) or "&O" (8); else 0. A sign in front
+// of &H is a sign with no digit after it, so "-&H10" reads as 0.
+int radixOf(std::string_view compact) {
+    if (compact.size() >= 2 && compact[0] == '&') {
+        if (upper(compact[1]) == 'H') {
+            return 16;
+        }
+        if (upper(compact[1]) == 'O') {
+            return 8;
+        }
+    }
+    return 0;
+}
+
+// parseNumber of a text with its blanks taken out.
+std::optional<double> compactNumber(std::string_view compact) {
+    if (const int radix = radixOf(compact); radix != 0) {
+        return radixInteger(compact.substr(2), radix);
+    }
+    return decimalNumber(compact);
+}
+
 } // namespace
 
 std::optional<double> parseNumber(std::string_view text) {
-    const std::string compact = withoutBlanks(text);
-    // A sign in front of &H is a sign with no digit after it, so "-&H10" reads as 0.
-    if (compact.size() >= 2 && compact[0] == '&') {
-        if (upper(compact[1]) == 'H') {
-            return radixInteger(std::string_view(compact).substr(2), 16);
-        }
-        if (upper(compact[1]) == 'O') {
-            return radixInteger(std::string_view(compact).substr(2), 8);
-        }
-    }
-    return decimalNumber(compact);
+    return compactNumber(withoutBlanks(text));
 }
 
 namespace {
@@ -131,14 +143,13 @@ bool inGroupsOfThree(std::string_view rest) {
 
 BoxTextReading readBoxText(std::string_view text, bool decimalComma) {
     BoxTextReading reading;
-    reading.value = parseNumber(text);
     const std::string compact = withoutBlanks(text);
+    reading.value = compactNumber(compact);
     if (compact.empty()) {
         reading.fault = BoxTextFault::Empty;
         return reading;
     }
-    if (compact.size() >= 2 && compact[0] == '&' &&
-        (upper(compact[1]) == 'H' || upper(compact[1]) == 'O')) {
+    if (radixOf(compact) != 0) {
         reading.fault = reading.value ? BoxTextFault::Radix : BoxTextFault::OutOfRange;
         reading.number = compact;
         return reading;
