@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -38,6 +39,19 @@ inline constexpr std::array<SectionField, 7> kExchangeOrder{{
     {&SectionParameters::fy, "fy", "fy (MPa)"},
     {&SectionParameters::fc, "fc", "fc (MPa)"},
 }};
+
+// The same seven values, to the bit (a zero keeps its sign, a NaN equals the same NaN): a
+// keystroke that leaves them so changes no section and nothing said of it.
+[[nodiscard]] constexpr bool sameSection(const SectionParameters& one,
+                                         const SectionParameters& other) {
+    for (const SectionField& field : kExchangeOrder) {
+        if (std::bit_cast<std::uint64_t>(one.*field.member) !=
+            std::bit_cast<std::uint64_t>(other.*field.member)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The four failure conditions an analysis can end in.
 enum class Condition : std::uint8_t {

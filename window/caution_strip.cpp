@@ -155,40 +155,18 @@ CautionStrip::CautionStrip(QWidget* window, const QRect& area) : QLabel(window),
     hide();
 }
 
-namespace {
-
-bool sameCaution(const Caution& one, const Caution& other) {
-    return one.kind == other.kind && one.value == other.value && one.reason == other.reason &&
-           one.strainClass == other.strainClass && one.AsRequired == other.AsRequired;
-}
-
-bool sameSection(const SectionParameters& one, const SectionParameters& other) {
-    return std::all_of(kExchangeOrder.begin(), kExchangeOrder.end(),
-                       [&](const SectionField& f) { return one.*f.member == other.*f.member; });
-}
-
-double checkMnOf(const SectionAnalysis& analysis) {
-    const auto* check = analysis.check ? std::get_if<StrainCheck>(&*analysis.check) : nullptr;
-    return check != nullptr ? check->Mn : 0;
-}
-
-} // namespace
-
 void CautionStrip::follow(const std::vector<Caution>& cautions, const SectionAnalysis& analysis) {
     if (cautions.empty()) {
         tell({});
         return;
     }
+    // The cautions and the check they quote follow from the section: the same section in the
+    // same separator has the same words.
     const QString separator = QLocale::system().decimalPoint();
-    const bool worded =
-        std::equal(cautions.begin(), cautions.end(), worded_.begin(), worded_.end(), sameCaution) &&
-        sameSection(analysis.section, wordedSection_) && checkMnOf(analysis) == wordedCheckMn_ &&
-        separator == wordedSeparator_;
-    if (!worded) {
+    if (words_.isEmpty() || !sameSection(analysis.section, wordedSection_) ||
+        separator != wordedSeparator_) {
         words_ = cautionTexts(cautions, analysis, separator);
-        worded_ = cautions;
         wordedSection_ = analysis.section;
-        wordedCheckMn_ = checkMnOf(analysis);
         wordedSeparator_ = separator;
     }
     tell(words_);

@@ -46,10 +46,8 @@ private:
     QPixmap picture_;
     QString pictureKey_;
     qint64 picturePalette_ = 0;
-    // The last cautions put into words, with what the words took from the analysis.
-    std::vector<Caution> worded_;
+    // The last cautions put into words, with the section and the separator they were made for.
     SectionParameters wordedSection_{};
-    double wordedCheckMn_ = 0;
     QString wordedSeparator_;
     QStringList words_;
 };

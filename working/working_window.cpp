@@ -75,14 +75,6 @@ QString titleKey(const char* field) {
     return QStringLiteral("title/") + QLatin1String(field) + QDir::currentPath();
 }
 
-// The same seven values, to the bit: a keystroke that leaves them so changes no section.
-bool sameSection(const SectionParameters& one, const SectionParameters& other) {
-    return std::ranges::all_of(kExchangeOrder, [&](const SectionField& field) {
-        return std::bit_cast<std::uint64_t>(one.*field.member) ==
-               std::bit_cast<std::uint64_t>(other.*field.member);
-    });
-}
-
 // The dynamic property that marks a top-level widget as a frame for assistive technology.
 constexpr const char* kFrameProperty = "rcbeamFrame";
 
