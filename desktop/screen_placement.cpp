@@ -4,12 +4,18 @@
 #include <array>
 #include <vector>
 
+namespace {
+
+// A start that keeps a length within the available span, as near the start asked for as it can.
+int within(int start, int length, int spanStart, int spanLength) {
+    return std::max(std::min(start, spanStart + spanLength - length), spanStart);
+}
+
+} // namespace
+
 QPoint placedOnScreen(const QRect& design, const QRect& available) {
-    const int x = std::max(std::min(design.x(), available.x() + available.width() - design.width()),
-                           available.x());
-    const int y = std::max(
-        std::min(design.y(), available.y() + available.height() - design.height()), available.y());
-    return {x, y};
+    return {within(design.x(), design.width(), available.x(), available.width()),
+            within(design.y(), design.height(), available.y(), available.height())};
 }
 
 namespace {
@@ -20,11 +26,6 @@ int endX(const QRect& rect) {
 }
 int endY(const QRect& rect) {
     return rect.y() + rect.height();
-}
-
-// A start that keeps a length within the available span, as near the start asked for as it can.
-int within(int start, int length, int spanStart, int spanLength) {
-    return std::max(std::min(start, spanStart + spanLength - length), spanStart);
 }
 
 long long coveredArea(const QRect& place, const QList<QRect>& parts) {
