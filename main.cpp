@@ -22,12 +22,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -175,24 +177,14 @@ int windowMode(int argc, char* argv[], bool desktop) {
     return QApplication::exec();
 }
 
-// Needs fonts but no screen: the offscreen platform, unless the caller chose another.
-int sheetMode(int argc, char* argv[], const QString& path, std::optional<double> demand,
-              const TitleBlock& title) {
+// The sheet and the package need fonts but no screen: the offscreen platform, unless the caller
+// chose another.
+int withFontsAndNoScreen(int argc, char* argv[], const std::function<int()>& draw) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     const QGuiApplication application(argc, argv);
-    return writeSheetOfParameterFile(path, demand, title);
-}
-
-// The package's sheets need fonts but no screen, as the sheet's.
-int packageMode(int argc, char* argv[], const std::string& schedule, const ScheduleReading& reading,
-                const QString& pdf, const TitleBlock& title) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    const QGuiApplication application(argc, argv);
-    return writeSchedulePackage(schedule, reading, pdf, title);
+    return draw();
 }
 
 // The title block from its options, in the order project, member, designed by, checked by,
@@ -214,9 +206,9 @@ std::optional<QString> packageUsageProblem(const QCommandLineParser& parser,
         return QStringLiteral("A package reads its schedule twice, which standard input cannot "
                               "give; name the schedule's file.");
     }
-    if (parser.value(sheet).isEmpty() || parser.value(batch).isEmpty()) {
-        return QStringLiteral("The name given to option '%1' is empty.")
-            .arg(parser.value(sheet).isEmpty() ? QStringLiteral("sheet") : QStringLiteral("batch"));
+    // An empty --batch is refused before, as in every mode.
+    if (parser.value(sheet).isEmpty()) {
+        return QStringLiteral("The name given to option 'sheet' is empty.");
     }
     for (const QCommandLineOption* option : others) {
         if (parser.isSet(*option)) {
@@ -394,8 +386,10 @@ int main(int argc, char* argv[]) {
         if (const auto* problem = std::get_if<QString>(&reading)) {
             return usageError(*problem);
         }
-        return packageMode(argc, argv, schedule, std::get<ScheduleReading>(reading),
-                           parser.value(sheet), titleOf(parser, titleOptions));
+        return withFontsAndNoScreen(argc, argv, [&] {
+            return writeSchedulePackage(schedule, std::get<ScheduleReading>(reading),
+                                        parser.value(sheet), titleOf(parser, titleOptions));
+        });
     }
     if (parser.isSet(batch)) {
         const std::string schedule = scheduleFile();
@@ -414,16 +408,13 @@ int main(int argc, char* argv[]) {
         }
         return batchMode(schedule, options, files);
     }
-    for (const QCommandLineOption* batchOnly : {&worksheet, &output, &working, &check}) {
-        if (parser.isSet(*batchOnly)) {
+    const auto dialectOptions = dialect.all();
+    std::vector<const QCommandLineOption*> batchOnly{&worksheet, &output, &working, &check};
+    batchOnly.insert(batchOnly.end(), dialectOptions.begin(), dialectOptions.end());
+    for (const QCommandLineOption* option : batchOnly) {
+        if (parser.isSet(*option)) {
             return usageError(QStringLiteral("Option '%1' needs option 'batch'.")
-                                  .arg(batchOnly->names().constFirst()));
-        }
-    }
-    for (const QCommandLineOption* batchOnly : dialect.all()) {
-        if (parser.isSet(*batchOnly)) {
-            return usageError(QStringLiteral("Option '%1' needs option 'batch'.")
-                                  .arg(batchOnly->names().constFirst()));
+                                  .arg(option->names().constFirst()));
         }
     }
     if (parser.isSet(sheet)) {
@@ -439,7 +430,10 @@ int main(int argc, char* argv[]) {
             }
             demand = std::get<double>(value);
         }
-        return sheetMode(argc, argv, parser.value(sheet), demand, titleOf(parser, titleOptions));
+        return withFontsAndNoScreen(argc, argv, [&] {
+            return writeSheetOfParameterFile(parser.value(sheet), demand,
+                                             titleOf(parser, titleOptions));
+        });
     }
     return windowMode(argc, argv, parser.isSet(desktop));
 }
