@@ -75,10 +75,6 @@ bool ScheduleRun::onLine(std::string_view line) {
     return true;
 }
 
-void ScheduleRun::inputWaits(bool idle) {
-    rows_.inputWaits(idle);
-}
-
 void ScheduleRun::onRow(const ScheduleRecord& row) {
     if (batches_ && batches_->takes(row)) {
         batches_->add(row);
@@ -134,14 +130,6 @@ void ScheduleRun::fail(std::string failure) {
 
 bool ScheduleRun::feed(std::string_view bytes) {
     return rows_.feed(bytes);
-}
-
-bool ScheduleRun::feedRecord(const ScheduleRecord& record) {
-    return rows_.feedRecord(record);
-}
-
-std::size_t ScheduleRun::keptFields() const {
-    return rows_.keptFields();
 }
 
 ScheduleRun::~ScheduleRun() = default;
