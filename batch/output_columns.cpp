@@ -236,32 +236,41 @@ std::vector<OutputColumn> outputColumns(const BatchOptions& options, const Sched
     return columns;
 }
 
+ScheduleDialect writtenDialect(const ScheduleLayout& layout) {
+    return layout.plainOutput ? ScheduleDialect{} : layout.dialect;
+}
+
+void appendOwnFields(const ScheduleRecord& record, const ScheduleLayout& layout, std::string& out) {
+    const char delimiter = writtenDialect(layout).delimiter;
+    bool first = true;
+    for (std::size_t column = 0; column < layout.columnCount; ++column) {
+        if (!layout.dropped.empty() && layout.dropped[column]) {
+            continue;
+        }
+        if (!first) {
+            out += delimiter;
+        }
+        first = false;
+        if (column < record.keptCount()) {
+            appendCsvField(out, record.field(column), delimiter);
+        }
+    }
+}
+
 RowTally appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
                    std::span<const OutputColumn> columns, RowOutcome& outcome, std::string& out) {
     if (isEmptyRow(row)) {
         return {};
     }
     outcomeOfRow(row, layout, outcome);
-    const ScheduleDialect written = layout.plainOutput ? ScheduleDialect{} : layout.dialect;
+    const ScheduleDialect written = writtenDialect(layout);
     const char delimiter = written.delimiter;
     if (const auto text = layout.dropped.empty() && delimiter == layout.dialect.delimiter
                               ? textWrittenAsItStood(row, layout.columnCount)
                               : std::nullopt) {
         out += *text;
     } else {
-        bool first = true;
-        for (std::size_t column = 0; column < layout.columnCount; ++column) {
-            if (!layout.dropped.empty() && layout.dropped[column]) {
-                continue;
-            }
-            if (!first) {
-                out += delimiter;
-            }
-            first = false;
-            if (column < row.keptCount()) {
-                appendCsvField(out, row.field(column), delimiter);
-            }
-        }
+        appendOwnFields(row, layout, out);
     }
     const bool plain = isPlainDialect(written);
     for (const OutputColumn& column : columns) {

@@ -51,6 +51,14 @@ inline constexpr std::string_view kNoteHeader = "note";
 [[nodiscard]] std::vector<OutputColumn> outputColumns(const BatchOptions& options,
                                                       const ScheduleLayout& layout);
 
+// The dialect the output is written in: plain CSV where the layout asks for it, else the
+// schedule's own.
+[[nodiscard]] ScheduleDialect writtenDialect(const ScheduleLayout& layout);
+
+// Appends the schedule's own fields of a record, the header or a data row, those of dropped
+// columns left out, in the dialect written; a row shorter than the header gets empty fields.
+void appendOwnFields(const ScheduleRecord& record, const ScheduleLayout& layout, std::string& out);
+
 // Appends a data row of the schedule to the output, its own fields and the added columns, in
 // the schedule's dialect, and gives what the row comes to. A row of empty cells is skipped: it
 // adds nothing and counts for nothing.

@@ -69,6 +69,9 @@ void ScheduleRecord::readCells(std::span<const std::string_view> texts,
                     numeric.begin() + static_cast<std::ptrdiff_t>(std::min(kept, numeric.size())));
     fieldCount_ = texts.size();
     fault_ = RecordFault::None;
+    // As for a line of CSV: any text counts, blanks too, and only empty cells do not.
+    textBeyondKept_ = std::any_of(texts.begin() + static_cast<std::ptrdiff_t>(kept), texts.end(),
+                                  [](std::string_view text) { return !text.empty(); });
     plainText_.reset();
 }
 

@@ -284,6 +284,7 @@ TEST(ScheduleRecord, CellsKeepTheirStoredNumbersThroughACopy) {
     EXPECT_EQ(row.fieldCount(), 4U);
     EXPECT_EQ(row.keptCount(), 3U);
     EXPECT_EQ(row.plainText(), std::nullopt);
+    EXPECT_TRUE(row.textBeyondKept()) << "\"27,5\" beyond the cells kept";
     row.widenTo(6);
     EXPECT_EQ(row.fieldCount(), 6U);
     EXPECT_EQ(row.keptCount(), 3U) << "kept as the reader kept them";
@@ -302,9 +303,11 @@ TEST(ScheduleRecord, CellsKeepTheirStoredNumbersThroughACopy) {
     EXPECT_EQ(numbers, (std::vector<bool>{false, true, true}));
     EXPECT_FALSE(copy.numeric(3));
     EXPECT_EQ(copy.fieldCount(), 6U);
+    EXPECT_TRUE(copy.textBeyondKept());
 
     ScheduleRecord widened;
     widened.readCells(texts, numeric, 8);
+    EXPECT_FALSE(widened.textBeyondKept());
     widened.widenTo(6);
     EXPECT_EQ(widened.keptCount(), 6U);
     EXPECT_EQ(widened.field(5), "");

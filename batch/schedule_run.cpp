@@ -43,21 +43,12 @@ void ScheduleRun::onHeader(const ScheduleRecord& header, const ScheduleLayout& l
             [this](std::string_view out, const RowTally& tally) { onRowsWritten(out, tally); },
             layout.dialect.delimiter);
     }
-    if (rows_.hadByteOrderMark() && !options_.plainOutput) {
+    if (rows_.hadByteOrderMark() && !layout.plainOutput) {
         out_ += "\xEF\xBB\xBF";
     }
-    const char delimiter = options_.plainOutput ? ',' : layout.dialect.delimiter;
-    bool first = true;
-    for (std::size_t column = 0; column < header.keptCount(); ++column) {
-        if (!layout.dropped.empty() && layout.dropped[column]) {
-            continue;
-        }
-        if (!first) {
-            out_ += delimiter;
-        }
-        first = false;
-        appendCsvField(out_, header.field(column), delimiter);
-    }
+    // The header has a field for every column: a header longer than the fields kept is refused.
+    appendOwnFields(header, layout, out_);
+    const char delimiter = writtenDialect(layout).delimiter;
     for (const OutputColumn& column : columns_) {
         out_ += delimiter;
         appendCsvField(out_, column.header, delimiter);
@@ -73,10 +64,6 @@ bool ScheduleRun::onLine(std::string_view line) {
     }
     batches_->add(line);
     return true;
-}
-
-void ScheduleRun::inputWaits(bool idle) {
-    rows_.inputWaits(idle);
 }
 
 void ScheduleRun::onRow(const ScheduleRecord& row) {
@@ -134,14 +121,6 @@ void ScheduleRun::fail(std::string failure) {
 
 bool ScheduleRun::feed(std::string_view bytes) {
     return rows_.feed(bytes);
-}
-
-bool ScheduleRun::feedRecord(const ScheduleRecord& record) {
-    return rows_.feedRecord(record);
-}
-
-std::size_t ScheduleRun::keptFields() const {
-    return rows_.keptFields();
 }
 
 ScheduleRun::~ScheduleRun() = default;

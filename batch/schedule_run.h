@@ -58,15 +58,6 @@ public:
 
     // False once the run has failed, when there is no use in reading on.
     bool feed(std::string_view bytes);
-    // The input has no more bytes for now: the rows made so far are written, so that a reader at
-    // the other end of a pipe sees them. Where it stays so (idle), the rows held back to settle
-    // the decimal mark are made too, under the marks known.
-    void inputWaits(bool idle);
-    // A record read from a worksheet rather than fed as bytes: the rows of a workbook go in
-    // here, one after another, in place of feed. False once the run has failed.
-    bool feedRecord(const ScheduleRecord& record);
-    // How many fields of the next record the run uses: a reader of worksheets need keep no more.
-    std::size_t keptFields() const;
     // The end of the input, or of reading it where readFailure gives the system's reason.
     [[nodiscard]] BatchOutcome finish(const std::optional<std::string>& readFailure = {});
     // What the run holds besides its fixed buffers, for the fuzzer's check that it stays small.

@@ -90,6 +90,24 @@ TEST(WorkbookEndToEnd, AWorkbookGivesTheResultsOfTheSameScheduleInCsv) {
     EXPECT_EQ(named.out, "");
 }
 
+// A worksheet's row with more cells than the header gets the note its line in CSV gets: text
+// past the header's columns, after empty cells too, is refused; the row is not read short.
+TEST(WorkbookEndToEnd, TextBeyondTheHeaderIsNotedAsInCsv) {
+    const ScratchDirectory scratch;
+    const Outcome csv = run({"--batch", pathOf(madeWorkbooks() / "beyond.csv")});
+    const Outcome workbook = run({"--batch", pathOf(madeWorkbooks() / "beyond.xlsx")});
+    EXPECT_EQ(workbook.status, csv.status);
+    EXPECT_EQ(workbook.out, csv.out);
+    EXPECT_EQ(workbook.err, csv.err);
+    EXPECT_EQ(workbook.status, 1);
+    for (const char* row : {"\r\nB2,300,50,600,500,2000,400,25,,,,\"The row has 9 fields, the "
+                            "header 8, and text beyond the header's columns.\"\r\n",
+                            "\r\nB3,300,50,600,500,2000,400,25,,,,\"The row has 11 fields, the "
+                            "header 8, and text beyond the header's columns.\"\r\n"}) {
+        EXPECT_NE(workbook.out.find(row), std::string::npos) << row << workbook.out;
+    }
+}
+
 TEST(WorkbookEndToEnd, OutputGoesToTheFileNamedAsCsv) {
     const ScratchDirectory scratch;
     const Outcome shown = run({"--check", "--batch", pathOf(kPlain)});

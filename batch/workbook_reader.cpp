@@ -29,15 +29,6 @@ constexpr std::size_t kItemLimit = std::size_t{16} << 20;
 // times the part's size.
 constexpr std::size_t kSharedStringCountLimit = std::size_t{8} << 20;
 
-std::string quoted(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    out += text;
-    out += '"';
-    return out;
-}
-
 bool isBlank(std::string_view text) {
     return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }

@@ -23,13 +23,6 @@ std::string reasonOfCode(int code) {
     return reason;
 }
 
-std::string quoted(std::string_view name) {
-    std::string text = "\"";
-    text += name;
-    text += '"';
-    return text;
-}
-
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -113,6 +106,13 @@ std::optional<std::string> ZipPackage::read(std::string_view name, std::size_t l
     }
     zip_fclose(part);
     return failure;
+}
+
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    out += text;
+    out += '"';
+    return out;
 }
 
 std::optional<std::string> partOfTarget(std::string_view source, std::string_view target) {

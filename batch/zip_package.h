@@ -38,6 +38,9 @@ private:
     zip* archive_;
 };
 
+// The text in double quotes, as a reason about a package names a part or a worksheet.
+[[nodiscard]] std::string quoted(std::string_view text);
+
 // The part that a relationship's target names, from the part `source` that the relationship
 // belongs to ("" for the package's own): an absolute target from the package's root, a relative
 // one from the source's folder, "." and ".." resolved, %-escapes decoded. Nothing where the name

@@ -12,6 +12,8 @@ hostile/       workbooks that must be refused, each with a note: damaged, deceit
 numbers.txt    for the numbers sheet of excel.xlsx: each stored text and the double it denotes,
                as Python's float.hex gives it (float() rounds correctly).
 openpyxl-numbers.txt  the same for openpyxl.xlsx, which stores 16 significant digits ("%.16g").
+beyond.xlsx    rows with more cells than the header: text beyond it, a number after empty cells,
+               a blank; beside it beyond.csv, the same rows as a spreadsheet would export them.
 """
 
 import random
@@ -61,6 +63,23 @@ def write_openpyxl():
     for text in NUMBERS:
         numbers.append([float(text)])
     book.save(OUT / "openpyxl.xlsx")
+
+
+BEYOND = [["mark", "b", "d'", "A's", "d", "As", "fy", "fc"],
+          ["B1", 300, 50, 600, 500, 2000, 400, 25],
+          ["B2", 300, 50, 600, 500, 2000, 400, 25, "left over"],
+          ["B3", 300, 50, 600, 500, 2000, 400, 25, None, None, 7],
+          ["B4", 300, 50, 600, 500, 2000, 400, 25, " "]]
+
+
+def write_beyond():
+    book = openpyxl.Workbook()
+    for row in BEYOND:
+        book.active.append(row)
+    book.save(OUT / "beyond.xlsx")
+    with open(OUT / "beyond.csv", "w") as out:
+        for row in BEYOND:
+            out.write(",".join("" if cell is None else str(cell) for cell in row) + "\n")
 
 
 CONTENT_TYPES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
@@ -313,6 +332,7 @@ def write_hostile():
 
 
 write_openpyxl()
+write_beyond()
 write_hostile()
 write_zip(OUT / "excel.xlsx", excel_parts())
 write_zip(OUT / "prefixed.xlsx", [(name, prefixed(text)) for name, text in excel_parts()])
