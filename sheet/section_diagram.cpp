@@ -253,7 +253,8 @@ QFont diagramFont(int pixels) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixels);
-    // As the sheet's own text: no ligatures, so that a PDF's labels copy as typed.
+    // No ligatures: an "fi" drawn as one glyph would be copied and searched as a character
+    // that no reader types. The sheet is Latin and Greek only, which need no shaping.
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }

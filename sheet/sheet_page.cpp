@@ -1,6 +1,7 @@
 #include "sheet_page.h"
 
 #include "parameter_file.h"
+#include "section_diagram.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -331,13 +332,9 @@ void paintBlock(QPainter& painter, const Sheet& sheet, const Block& block, const
 } // namespace
 
 QFont pageFont(double points, bool bold) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(static_cast<int>(points * kLayoutDpi / 72 + 0.5));
+    // The diagram's face, so that the sheet's text and the diagram's labels copy alike.
+    QFont font = diagramFont(static_cast<int>(points * kLayoutDpi / 72 + 0.5));
     font.setBold(bold);
-    // No ligatures: an "fi" drawn as one glyph would be copied and searched as a character
-    // that no reader types. The sheet is Latin and Greek only, which need no shaping.
-    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
