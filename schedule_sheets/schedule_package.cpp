@@ -11,6 +11,7 @@
 #include "schedule_reader.h"
 #include "schedule_rows.h"
 #include "schedule_run.h"
+#include "section_analysis.h"
 #include "sheet_page.h"
 
 #include <QFile>
@@ -108,7 +109,10 @@ std::optional<std::string> readSchedule(const std::string& file, const ScheduleR
         return "Cannot read " + file + ": " + *reason + ".";
     }
     auto& source = std::get<batch_platform::ScheduleSource>(opened);
+    // Each row's sheet shows the working, so the analysis fills it once for the outcome and the
+    // sheet alike.
     RowOutcome outcome;
+    outcome.withWorking = true;
     ScheduleRows rows(file, reading.options,
                       {.header = visit.header,
                        .row = [&](const ScheduleRecord& row, const ScheduleLayout& layout) {
@@ -147,7 +151,8 @@ std::string memberOf(const ScheduleRecord& row, const PackageSetting& setting) {
 Sheet sheetOfRow(const ScheduleRecord& row, const ScheduleLayout& layout, const RowOutcome& outcome,
                  std::size_t number, const PackageSetting& setting) {
     SheetInput input =
-        outcome.section ? sheetInputOf(*outcome.section)
+        outcome.section ? sheetInputOf(SectionAnalysis{*outcome.section, outcome.working,
+                                                       outcome.result, outcome.check})
                         : sheetInputOf(SectionParameters{}, "the schedule's row cannot be read: " +
                                                                 withoutFullStop(outcome.note));
     input.demand = outcome.demand;

@@ -253,7 +253,8 @@ QFont diagramFont(int pixels) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixels);
-    // As the sheet's own text: no ligatures, so that a PDF's labels copy as typed.
+    // No ligatures: an "fi" drawn as one glyph would be copied and searched as a character
+    // that no reader types. The sheet is Latin and Greek only, which need no shaping.
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
@@ -288,8 +289,7 @@ std::optional<DiagramGeometry> diagramGeometry(const SectionParameters& section,
     if (check && std::isfinite(check->c) && check->c > 0) {
         g.checkC = check->c;
         // The check's strains are compression positive; εt is told as a tension.
-        g.strains =
-            DiagramStrains{check->c, check->compressionBars.strain, -check->tensionBars.strain};
+        g.strains = DiagramStrains{check->compressionBars.strain, -check->tensionBars.strain};
         g.drawnDepth = std::max(g.drawnDepth, check->c);
     }
     if (!result || !working.a) {
@@ -351,14 +351,12 @@ std::vector<std::string> diagramDescription(const std::optional<DiagramGeometry>
             return;
         }
         lines.push_back(checkAxis);
-        if (g.strains) {
-            lines.push_back(
-                "Strains by the check, to their own scale: " +
-                fixedText(kCrushingStrain, 3, separator) +
-                " at the compression face; εs' = " + strainText(g.strains->compression, separator) +
-                " at d' (compression positive); εt = " + strainText(g.strains->tension, separator) +
-                " at d (tension positive); zero at c check.");
-        }
+        lines.push_back(
+            "Strains by the check, to their own scale: " +
+            fixedText(kCrushingStrain, 3, separator) +
+            " at the compression face; εs' = " + strainText(g.strains->compression, separator) +
+            " at d' (compression positive); εt = " + strainText(g.strains->tension, separator) +
+            " at d (tension positive); zero at c check.");
     };
     if (!g.a) {
         addCheck();
@@ -732,7 +730,7 @@ DiagramLayout diagramLayout(const DiagramGeometry& g, const QRectF& area,
     }
     forceTops = stacked(forceTops, forceHeights, area.top(), area.bottom());
     for (std::size_t k = 0; k < order.size(); ++k) {
-        DiagramArrow& arrow = layout.arrows[order[k]];
+        const DiagramArrow& arrow = layout.arrows[order[k]];
         const double y = arrow.labelAt.y();
         const QSizeF size = sizeOf(arrow.label);
         const QRectF box =
@@ -743,7 +741,6 @@ DiagramLayout diagramLayout(const DiagramGeometry& g, const QRectF& area,
                 {QLineF(QPointF(box.left() - 2, firstLine), QPointF(fx + longest + 2, y)),
                  DiagramStroke::Dimension});
         }
-        arrow.labelAt = QPointF(box.left(), firstLine);
     }
 
     // Each lever arm's value along its line, read from below, to its left.

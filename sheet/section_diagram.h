@@ -36,10 +36,9 @@ struct DiagramLeverArm {
     double bottom;
 };
 
-// The strains of the check by strain compatibility at its neutral axis: 0.003 at the
-// compression face, and the two bar groups'.
+// The strains of the check by strain compatibility, zero at its neutral axis (the geometry's
+// checkC): 0.003 at the compression face, and the two bar groups'.
 struct DiagramStrains {
-    double c;           // the check's neutral axis, mm below the compression face
     double compression; // εs' at d', compression positive
     double tension;     // εt at d, tension positive: 0.003 (d − c) / c
 };
@@ -55,7 +54,7 @@ struct DiagramGeometry {
     // The force that equilibrium implies where the design computes none, so that the drawn
     // forces balance: T = Cc + Cs, or Cc = T + Ts, or Cc = (A's + As) fy.
     std::optional<DiagramForce> balancing;
-    std::optional<DiagramStrains> strains; // where the sheet has the check
+    std::optional<DiagramStrains> strains; // where the sheet has the check, as checkC
 };
 
 // What can be drawn of a section: nothing where b or d is not positive or d' is negative.
@@ -70,7 +69,7 @@ diagramDescription(const std::optional<DiagramGeometry>& geometry, std::string_v
 struct DiagramArrow {
     QPointF tail, head;
     bool compression;
-    QPointF labelAt; // the left end of the middle of its label's first line, where laid out
+    QPointF labelAt; // where its label belongs: the left end of its first line's middle
     std::string label;
     bool balancing = false; // the force that equilibrium implies, drawn open
 };

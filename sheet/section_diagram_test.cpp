@@ -276,7 +276,6 @@ TEST(DiagramStrains, AreTheChecks) {
         ASSERT_TRUE(drawn.check.has_value()) << example.name;
         const DiagramGeometry& g = drawn.geometry;
         ASSERT_TRUE(g.strains.has_value());
-        EXPECT_EQ(g.strains->c, drawn.check->c);
         EXPECT_EQ(g.strains->compression, drawn.check->compressionBars.strain);
         EXPECT_EQ(g.strains->tension, -drawn.check->tensionBars.strain);
         EXPECT_EQ(g.checkC, drawn.check->c);

@@ -1,6 +1,7 @@
 #include "sheet_page.h"
 
 #include "parameter_file.h"
+#include "section_diagram.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -16,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -263,31 +265,36 @@ struct SheetLayout {
     Pages pages;
 };
 
-// The diagram at its full size, or smaller where that keeps it on the first page.
+// The diagram at its full size, or smaller where that keeps it on the first page. Only the
+// diagram's block depends on its height, so the lines are measured once and only the pages are
+// counted again for each smaller height; where none keeps it there, the full size's pages stand.
 SheetLayout layOut(const Sheet& sheet, const QSizeF& content) {
     const double full = diagramHeightFor(content.width());
     SheetLayout layout;
-    for (double height = full;; height -= 20) {
-        layout.blocks = blocksOf(sheet, content.width(), height);
-        layout.pages = paginate(layout.blocks, content.height());
-        const auto diagram =
-            std::find_if(layout.blocks.begin(), layout.blocks.end(),
-                         [](const Block& block) { return block.kind == Block::Kind::Diagram; });
-        if (diagram == layout.blocks.end()) {
-            return layout;
-        }
-        const std::size_t index = static_cast<std::size_t>(diagram - layout.blocks.begin());
-        const bool onFirstPage =
-            !layout.pages.front().empty() && layout.pages.front().back().block >= index;
-        if (onFirstPage) {
-            return layout;
-        }
-        if (height - 20 < kSmallestDiagram) {
-            break;
-        }
-    }
     layout.blocks = blocksOf(sheet, content.width(), full);
     layout.pages = paginate(layout.blocks, content.height());
+    const auto diagram =
+        std::find_if(layout.blocks.begin(), layout.blocks.end(),
+                     [](const Block& block) { return block.kind == Block::Kind::Diagram; });
+    if (diagram == layout.blocks.end()) {
+        return layout;
+    }
+    const std::size_t index = static_cast<std::size_t>(diagram - layout.blocks.begin());
+    const auto onFirstPage = [index](const Pages& pages) {
+        return !pages.front().empty() && pages.front().back().block >= index;
+    };
+    if (onFirstPage(layout.pages)) {
+        return layout;
+    }
+    for (double height = full - 20; height >= kSmallestDiagram; height -= 20) {
+        diagram->height = height;
+        Pages pages = paginate(layout.blocks, content.height());
+        if (onFirstPage(pages)) {
+            layout.pages = std::move(pages);
+            return layout;
+        }
+    }
+    diagram->height = full;
     return layout;
 }
 
@@ -325,13 +332,9 @@ void paintBlock(QPainter& painter, const Sheet& sheet, const Block& block, const
 } // namespace
 
 QFont pageFont(double points, bool bold) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(static_cast<int>(points * kLayoutDpi / 72 + 0.5));
+    // The diagram's face, so that the sheet's text and the diagram's labels copy alike.
+    QFont font = diagramFont(static_cast<int>(points * kLayoutDpi / 72 + 0.5));
     font.setBold(bold);
-    // No ligatures: an "fi" drawn as one glyph would be copied and searched as a character
-    // that no reader types. The sheet is Latin and Greek only, which need no shaping.
-    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

@@ -27,7 +27,7 @@ class QPdfWriter;
 // A4, or Letter where the locale measures in US units.
 [[nodiscard]] QPageSize pageSizeFor(const QLocale& locale);
 
-// The type face of the pages in points: DejaVu Sans, sized in layout units.
+// The type face of the pages in points: diagramFont's DejaVu Sans, sized in layout units.
 [[nodiscard]] QFont pageFont(double points, bool bold = false);
 
 // The margins of every page of a sheet, in millimetres.
