@@ -282,6 +282,10 @@ RowTally appendRow(const ScheduleRecord& row, const ScheduleLayout& layout,
         }
     }
     out += "\r\n";
+    return tallyOf(outcome);
+}
+
+RowTally tallyOf(const RowOutcome& outcome) {
     RowTally tally;
     tally.rows = 1;
     tally.withoutResult = outcome.result ? 0 : 1;

@@ -59,6 +59,10 @@ inline constexpr std::string_view kNoteHeader = "note";
 // columns left out, in the dialect written; a row shorter than the header gets empty fields.
 void appendOwnFields(const ScheduleRecord& record, const ScheduleLayout& layout, std::string& out);
 
+// What a row's outcome counts for in the run's tally: the row, and whether it has no result, a
+// caution (or a demand that cannot be read) or a verdict of NOT OK.
+[[nodiscard]] RowTally tallyOf(const RowOutcome& outcome);
+
 // Appends a data row of the schedule to the output, its own fields and the added columns, in
 // the schedule's dialect, and gives what the row comes to. A row of empty cells is skipped: it
 // adds nothing and counts for nothing.

@@ -31,6 +31,8 @@ struct RowTally {
     std::size_t withoutResult = 0;
     std::size_t withCaution = 0; // a caution in the note, or a demand that cannot be read
     std::size_t notOk = 0;       // the verdict on the demand is NOT OK
+    // Whether a row counted needs the user's attention, as the run's exit status tells.
+    [[nodiscard]] bool needsAttention() const { return withoutResult + withCaution + notOk > 0; }
     RowTally& operator+=(const RowTally& other) {
         rows += other.rows;
         withoutResult += other.withoutResult;

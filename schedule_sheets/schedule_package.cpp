@@ -4,6 +4,7 @@
 #include "conversions.h"
 #include "field_value.h"
 #include "fixed_numbers.h"
+#include "output_columns.h"
 #include "parameter_file.h"
 #include "pdf_outline.h"
 #include "row_outcome.h"
@@ -241,11 +242,6 @@ RowRecord recordOf(const ScheduleRecord& row, const RowOutcome& outcome, const P
     return record;
 }
 
-bool needsAttention(const RowOutcome& outcome) {
-    return !outcome.result || !outcome.cautions.empty() || outcome.demandUnread ||
-           (outcome.verdict && outcome.verdict->verdict == Verdict::NotOk);
-}
-
 // The summary's table: a line a row, as many of the passed-on columns as fit beside the
 // results.
 class SummaryTable {
@@ -437,7 +433,7 @@ std::variant<Drawn, std::string> drawPackage(const std::string& schedule,
                           rows.push_back(recordOf(row, outcome, passed, setting.separator));
                           rows.back().pages = countSheetPages(
                               sheetOfRow(row, *layout, outcome, rows.size(), setting), content);
-                          drawn.rowsNeedingAttention += needsAttention(outcome) ? 1 : 0;
+                          drawn.rowsNeedingAttention += tallyOf(outcome).needsAttention() ? 1 : 0;
                       }},
                      true);
     if (failure) {
