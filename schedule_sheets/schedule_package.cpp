@@ -405,12 +405,19 @@ struct Drawn {
     std::size_t rowsNeedingAttention = 0;
 };
 
-std::variant<Drawn, std::string> drawPackage(const std::string& schedule,
-                                             const ScheduleReading& reading, std::FILE* draft,
-                                             const PackageSetting& given) {
+// Why no package was drawn: the schedule could not be read (the reason is the whole message),
+// or the PDF could not be made (the reason goes into the message of a file not written).
+struct NotDrawn {
+    bool reading = false;
+    std::string reason;
+};
+
+std::variant<Drawn, NotDrawn> drawPackage(const std::string& schedule,
+                                          const ScheduleReading& reading, std::FILE* draft,
+                                          const PackageSetting& given) {
     QFile file;
     if (!file.open(draft, QIODevice::ReadWrite, QFileDevice::DontCloseHandle)) {
-        return "the PDF could not be made: " + file.errorString().toStdString();
+        return NotDrawn{false, "the PDF could not be made: " + file.errorString().toStdString()};
     }
     PackageSetting setting = given;
     PassedOn passed;
@@ -437,7 +444,7 @@ std::variant<Drawn, std::string> drawPackage(const std::string& schedule,
                       }},
                      true);
     if (failure) {
-        return *failure;
+        return NotDrawn{true, *failure};
     }
     drawn.rows = rows.size();
     const SummaryTable table(passed, rows, content.width());
@@ -451,7 +458,7 @@ std::variant<Drawn, std::string> drawPackage(const std::string& schedule,
 
     PagePainter pages(writer);
     if (!pages.isActive()) {
-        return std::string("the PDF could not be made");
+        return NotDrawn{false, "the PDF could not be made"};
     }
     TitleBlock summaryTitle = setting.title;
     summaryTitle.member = "Summary";
@@ -499,16 +506,17 @@ std::variant<Drawn, std::string> drawPackage(const std::string& schedule,
          }},
         false);
     if (!pages.end()) {
-        return std::string("the PDF could not be made");
+        return NotDrawn{false, "the PDF could not be made"};
     }
     if (again) {
-        return *again;
+        return NotDrawn{true, *again};
     }
     if (changed || row != rows.size()) {
-        return "Cannot read " + schedule + ": it changed while the package was made.";
+        return NotDrawn{true,
+                        "Cannot read " + schedule + ": it changed while the package was made."};
     }
     if (!file.flush() || file.error() != QFileDevice::NoError) {
-        return "the PDF could not be made: " + file.errorString().toStdString();
+        return NotDrawn{false, "the PDF could not be made: " + file.errorString().toStdString()};
     }
     return drawn;
 }
@@ -543,12 +551,12 @@ int writeSchedulePackage(const std::string& schedule, const ScheduleReading& rea
     setting.separator = QLocale::system().decimalPoint().toStdString();
 
     auto drawing = drawPackage(schedule, reading, draft.get(), setting);
-    if (const auto* reason = std::get_if<std::string>(&drawing)) {
-        if (reason->starts_with("Cannot read ")) {
-            complain(*reason);
+    if (const auto* failed = std::get_if<NotDrawn>(&drawing)) {
+        if (failed->reading) {
+            complain(failed->reason);
             return kNothingProcessed;
         }
-        return notWritten(*reason);
+        return notWritten(failed->reason);
     }
     const Drawn& drawn = std::get<Drawn>(drawing);
     // A package killed while it was written left its temporary file beside the PDF.
